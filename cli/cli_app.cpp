@@ -1,0 +1,111 @@
+#include "cli/cli_app.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+#include "run/command_line.h"
+#include "run/netlist_run.h"
+#include "run/run_status.h"
+
+namespace {
+
+constexpr const char* kVersion = "9.10.157";
+
+}  // namespace
+
+bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
+                       std::ostream& out, std::ostream& err) {
+    request = CliRequest{};
+    CLI::App app{"Writes a Tarvex netlist from a design file, for the PCB layout tool.",
+                 "tarvexnet-cli"};
+    app.set_version_flag("--version", std::string("tarvexnet-cli ") + kVersion);
+
+    bool noSort = false, noPartProperties = false, noArticle = false, noNetProperties = false,
+         noHeader = false, noHighspeed = false;
+    std::string articleSource = "part-number";
+
+    app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
+               "(or warnings, with --werror), 2 nothing written.");
+    app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
+    app.add_option("-o,--output", request.output, "netlist file to write")->required()->type_name("FILE");
+    app.add_option("--log", request.logFile, "also write the session log to FILE")->type_name("FILE");
+    app.add_flag("--no-sort", noSort, "do not sort the nets by name");
+    app.add_flag("--no-part-properties", noPartProperties,
+                 "no placement attributes and no block definitions");
+    app.add_flag("--no-article", noArticle, "no article item in component records");
+    app.add_flag("--no-net-properties", noNetProperties, "no net option strings");
+    app.add_flag("--no-header", noHeader, "no titleblock header");
+    app.add_flag("--no-highspeed", noHighspeed, "no high-speed items in net option strings");
+    app.add_option("--article-source", articleSource,
+                   "part property the article comes from: part-number (default), article, "
+                   "varenummer or none")
+        ->type_name("SRC")
+        ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
+    app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
+
+    std::vector<std::string> words{"tarvexnet-cli"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    try {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForVersion&) {
+        out << "tarvexnet-cli " << kVersion << "\n";
+        exitCode = ExitWritten;
+        return false;
+    } catch (const CLI::Success&) {
+        out << app.help();
+        exitCode = ExitWritten;
+        return false;
+    } catch (const CLI::ParseError& e) {
+        err << "tarvexnet-cli: " << e.what() << " (see --help)\n";
+        exitCode = ExitNotWritten;
+        return false;
+    }
+
+    RunOptionSet& o = request.options;
+    o.bSortByNetName = !noSort;
+    o.bPartProperties = !noPartProperties;
+    o.bArticleProperty = !noArticle;
+    o.bNetProperties = !noNetProperties;
+    o.bTitleblockHeader = !noHeader;
+    o.bHighspeed = !noHighspeed;
+    o.bUseArticle = articleSource == "article";
+    o.bUsePartNumber = articleSource == "part-number";
+    o.bUseVarenummer = articleSource == "varenummer";
+    return true;
+}
+
+std::string LibraryCommandLine(const CliRequest& request) {
+    // A design whose name starts with a dash would read as an option.
+    std::string design = request.design;
+    if (!design.empty() && design[0] == '-') design = "./" + design;
+    std::vector<std::string> words{design};
+    if (!request.logFile.empty()) {
+        words.push_back("--log");
+        words.push_back(request.logFile);
+    }
+    return JoinCommandLine(words);
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CliRequest request;
+    int exitCode = ExitWritten;
+    if (!ParseCliArguments(args, request, exitCode, out, err)) return exitCode;
+
+    RunOptions = request.options;
+    RunHost host;
+    host.commandLine = LibraryCommandLine(request);
+    host.showStatusMessage = [&err](const std::string& message) { err << message << "\n"; };
+
+    switch (GenerateNetlist(request.output.c_str(), nullptr, host)) {
+        case RunOutcome::NotStarted:
+        case RunOutcome::NotWritten:
+            return ExitNotWritten;
+        case RunOutcome::Written:
+            break;
+    }
+    if (sRunStatus == "E") return ExitWithErrors;
+    if (sRunStatus == "W" && request.warningsAreErrors) return ExitWithErrors;
+    return ExitWritten;
+}

@@ -1,0 +1,35 @@
+// The batch front end: the command line, the run, and the exit status.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "run/run_options.h"
+
+struct CliRequest {
+    std::string design;
+    std::string output;
+    std::string logFile;
+    bool warningsAreErrors = false;
+    RunOptionSet options;
+};
+
+// Exit statuses, a contract with the scripts that call the tool.
+enum CliExit : int {
+    ExitWritten = 0,      // netlist written, no errors (warnings allowed)
+    ExitWithErrors = 1,   // netlist written, errors logged (or warnings with --werror)
+    ExitNotWritten = 2,   // nothing written: usage error, or the design could not be read
+};
+
+// Reads `args` (without the program's name). Returns true to go on with a run;
+// otherwise `exitCode` is set and help, the version or the usage error has
+// been written.
+bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
+                       std::ostream& out, std::ostream& err);
+
+// The library's part of the command line: the design and the log file.
+std::string LibraryCommandLine(const CliRequest& request);
+
+// A whole run as the tool makes it; returns the exit status.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

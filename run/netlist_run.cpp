@@ -1,0 +1,74 @@
+#include "run/netlist_run.h"
+
+#include <vector>
+
+#include "run/run_options.h"
+#include "run/run_status.h"
+#include "run/zorvik.h"
+#include "sections/sections.h"
+
+RunOptionSet RunOptions;
+
+namespace {
+
+// An 8-bit copy ending in a zero, as the library takes its texts.
+std::vector<char> LibraryText(const std::string& text) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    return copy;
+}
+
+void ShowRunStatus(const RunHost& host) {
+    if (!host.showStatusMessage) return;
+    if (sRunStatus == "E") {
+        host.showStatusMessage("Netlister reported errors -- check Session Log");
+    } else if (sRunStatus == "W") {
+        host.showStatusMessage("Netlister reported warnings -- check Session Log");
+    }
+}
+
+}  // namespace
+
+void WriteQuoted(const char* text) {
+    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, text);
+    WriteString(NetlistStream, "'");
+}
+
+void EndNetLine() { WriteCrLf(NetlistStream); }
+
+void WriteTrailer() {
+    WriteCrLf(NetlistStream);
+    WriteString(NetlistStream, "|********** The end **********");
+    WriteString(SessionLogStream, "Done");
+    WriteCrLf(SessionLogStream);
+}
+
+RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, const RunHost& host) {
+    sRunStatus.clear();
+    std::vector<char> sCommandLine = LibraryText(host.commandLine);
+    std::vector<char> sOutput = LibraryText(sOutputFile ? sOutputFile : "");
+    std::vector<char> sSecond;
+    if (sSecondText) sSecond = LibraryText(sSecondText);
+
+    if (InitNetDLL(sCommandLine.data(), sOutput.data(), sSecondText ? sSecond.data() : nullptr,
+                   host.windowHandle) != 0) {
+        ShowRunStatus(host);
+        return RunOutcome::NotStarted;
+    }
+
+    const int32_t nNetCount = GetNetCount();
+
+    for (int32_t nNet = 0; nNet < nNetCount; ++nNet) {
+        MakeNetCurrent(nNet);
+        WriteNetName();
+        WriteString(NetlistStream, " : ");
+        WriteNetPinList();
+        EndNetLine();
+    }
+
+    WriteTrailer();
+    const bool bWritten = NetDLLCleanup() == 0;
+    ShowRunStatus(host);
+    return bWritten ? RunOutcome::Written : RunOutcome::NotWritten;
+}

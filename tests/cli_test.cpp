@@ -1,0 +1,192 @@
+// tarvexnet-cli as scripts call it: bad input must exit 2 with one clear line
+// on standard error, write nothing, and leave an existing netlist untouched.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include "test_files.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Result RunTool(const std::vector<std::string>& args, const fs::path& scratch) {
+    std::vector<std::string> words{TARVEX_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string outPath = (scratch / "stdout").string();
+    const std::string errPath = (scratch / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadFileOr(outPath, "");
+    r.err = ReadFileOr(errPath, "");
+    return r;
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct BadInput {
+    const char* name;
+    const char* design;  // nullptr: no design file is written
+    std::vector<std::string> args;  // {design}, {out} and {dir} are replaced
+    const char* message;  // what the one line on standard error must hold
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+const char kOldNetlist[] = "OLD NETLIST\r\n|********** The end **********";
+
+class BadInputTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, ExitsTwoAndTouchesNothing) {
+    const BadInput& c = GetParam();
+    const TempDir work;
+    const TempDir scratch;
+    const fs::path design = work.path() / "design.json";
+    const fs::path out = work.path() / "out.net";
+    if (c.design) WriteFile(design, c.design);
+    WriteFile(out, kOldNetlist);
+    const std::vector<std::string> before = FilesIn(work.path());
+
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{design}", design.string()},
+                                         {"{out}", out.string()},
+                                         {"{dir}", work.path().string()}}) {
+            if (const size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
+        }
+        args.push_back(a);
+    }
+    const Result r = RunTool(args, scratch.path());
+
+    EXPECT_EQ(2, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << "stderr: " << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << "stderr: " << r.err;
+    EXPECT_EQ(kOldNetlist, ReadFileOr(out, "(gone)"));
+    if (c.design) {
+        EXPECT_EQ(c.design, ReadFileOr(design, "(gone)"));
+    }
+    EXPECT_EQ(before, FilesIn(work.path()));
+}
+
+const std::vector<std::string> kPlain = {"{design}", "-o", "{out}"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputTest,
+    testing::Values(
+        BadInput{"missing_design", nullptr, kPlain, "design.json: cannot open the design file: No such file"},
+        BadInput{"malformed_json", "{\n  \"nets\": [\n    {\"name\": \"A\" \"kind\": \"L\"}\n  ]\n}", kPlain,
+                 "design.json:3:"},
+        BadInput{"wrong_type", "{\n  \"components\": [\n    {\"reference\": 5}\n  ]\n}", kPlain,
+                 "design.json:3:19: \"reference\" must be a text, found a number"},
+        BadInput{"unknown_key", "{\"nets\": [{\"nmae\": \"A\"}]}", kPlain,
+                 "design.json:1:12: unknown key \"nmae\" in a net"},
+        BadInput{"duplicate_property", "{\"components\": [{\"properties\": {\"X\": \"1\", \"X\": \"2\"}}]}",
+                 kPlain, "design.json:1:43: property \"X\" given twice"},
+        BadInput{"duplicate_key", "{\"nets\": [], \"nets\": []}", kPlain,
+                 "design.json:1:14: key \"nets\" given twice in the design"},
+        BadInput{"nul_in_text", "{\"components\": [{\"reference\": \"A\\u0000B\"}]}", kPlain,
+                 "design.json:1:31: \"reference\" holds a NUL character"},
+        BadInput{"pin_type_8", "{\"nets\": [{\"pins\": [{\"type\": 8}]}]}", kPlain,
+                 "design.json:1:30: \"type\" must be an integer from 0 to 7, found 8"},
+        BadInput{"fractional_number", "{\"nets\": [{\"number\": 1.5}]}", kPlain,
+                 "\"number\" must be an integer from 0 to 2147483647, found 1.5"},
+        BadInput{"negative_number", "{\"nets\": [{\"number\": -1}]}", kPlain, "found -1"},
+        BadInput{"root_not_object", "[1, 2]", kPlain, "design.json:1:1: the design must be one JSON object"},
+        BadInput{"trailing_text", "{} {}", kPlain, "design.json:1:4: unexpected text after the end"},
+        BadInput{"empty_file", "", kPlain, "design.json: the design file is empty"},
+        BadInput{"whitespace_only", " \n\t\n", kPlain, "design.json: the design file is empty"},
+        BadInput{"invalid_utf8", "{\n \"nets\": [{\"name\": \"A\xff\"}]\n}", kPlain,
+                 "design.json:2:22: the design file is not valid UTF-8"},
+        BadInput{"unclosed_text", "{\"nets\": [{\"name\": \"A}]}", kPlain, "design.json:1:20:"},
+        BadInput{"output_directory_missing", "{}", {"{design}", "-o", "{dir}/missing/out.net"},
+                 "cannot create the netlist file: No such file or directory"},
+        BadInput{"output_is_directory", "{}", {"{design}", "-o", "{dir}"}, "the output file is a directory"},
+        BadInput{"output_is_design", "{}", {"{design}", "-o", "{dir}/./design.json"},
+                 "the output file is the design file itself"},
+        BadInput{"log_is_output", "{}", {"{design}", "-o", "{out}", "--log", "{out}"},
+                 "the log file is the output file itself"},
+        BadInput{"log_is_design", "{}", {"{design}", "-o", "{out}", "--log", "{design}"},
+                 "the log file is the design file itself"},
+        BadInput{"unknown_option", "{}", {"{design}", "-o", "{out}", "--frobnicate"}, "--frobnicate"},
+        BadInput{"no_output", "{}", {"{design}"}, "--output is required"},
+        BadInput{"bad_article_source", "{}", {"{design}", "-o", "{out}", "--article-source", "sku"},
+                 "sku"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST(Cli, ExitStatusFollowsTheRunStatus) {
+    const TempDir work;
+    const TempDir scratch;
+    const fs::path design = work.path() / "design.json";
+    const fs::path out = work.path() / "out.net";
+    // A pin name of 16 characters standing in for its number: one warning.
+    WriteFile(design, R"({"nets":[{"name":"A","pins":[{"reference":"TP1","name":"SIXTEEN_CHARS_XX"}]}]})");
+
+    Result r = RunTool({design.string(), "-o", out.string()}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("Netlister reported warnings -- check Session Log\n"));
+    EXPECT_TRUE(fs::exists(out));
+
+    r = RunTool({design.string(), "-o", out.string(), "--werror"}, scratch.path());
+    EXPECT_EQ(1, r.exitCode);
+
+    WriteFile(design, R"({"nets":[{"name":"A","pins":[{"reference":"TP1","number":"1"}]}]})");
+    r = RunTool({design.string(), "-o", out.string(), "--werror"}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(std::string::npos, r.err.find("Netlister reported"));
+}
+
+TEST(Cli, HelpAndVersion) {
+    const TempDir scratch;
+    Result r = RunTool({"--help"}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    for (const char* flag : {"--output", "--log", "--no-sort", "--no-part-properties", "--no-article",
+                             "--no-net-properties", "--no-header", "--no-highspeed", "--article-source",
+                             "--werror", "--version", "DESIGN"}) {
+        EXPECT_NE(std::string::npos, r.out.find(flag)) << flag;
+    }
+    r = RunTool({"--version"}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("tarvexnet-cli 9.10.157\n", r.out);
+}
+
+TEST(Cli, DesignNamesThatLookLikeOptionsOrHoldBlanks) {
+    const TempDir work;
+    const TempDir scratch;
+    for (const char* name : {"-odd.json", "my board \"v2\".json", "back\\slash.json"}) {
+        const fs::path design = work.path() / name;
+        WriteFile(design, "{}");
+        const fs::path out = work.path() / "out.net";
+        const Result r = RunTool({"-o", out.string(), "--", design.string()}, scratch.path());
+        EXPECT_EQ(0, r.exitCode) << name << ": " << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Golden cases: each folder under tests/golden holds a design, the switches
+// (as tarvexnet-cli takes them), and the exact netlist and session log bytes
+// the run must write. All cases run through the real library, one process.
+//
+// TARVEX_UPDATE_GOLDEN=1 rewrites the expected files from what the run writes;
+// review the diff before committing it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_app.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> CaseNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(TARVEX_GOLDEN_DIR)) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, WritesExpectedBytes) {
+    const fs::path dir = fs::path(TARVEX_GOLDEN_DIR) / GetParam();
+    const TempDir tmp;
+    const fs::path net = tmp.path() / "out.net";
+    const fs::path log = tmp.path() / "session.log";
+
+    std::vector<std::string> args = Words(ReadFileOr(dir / "args", ""));
+    args.insert(args.end(), {(dir / "design.json").string(), "-o", net.string(), "--log", log.string()});
+    std::ostringstream out;
+    std::ostringstream err;
+    RunCli(args, out, err);
+
+    const std::string gotNet = ReadFileOr(net, "(no netlist written)");
+    const std::string gotLog = ReadFileOr(log, "(no log written)");
+    if (std::getenv("TARVEX_UPDATE_GOLDEN") != nullptr) {
+        WriteFile(dir / "expected.net", gotNet);
+        WriteFile(dir / "expected.log", gotLog);
+        if (err.str().empty()) {
+            fs::remove(dir / "expected.err");
+        } else {
+            WriteFile(dir / "expected.err", err.str());
+        }
+        return;
+    }
+    EXPECT_EQ(ReadFileOr(dir / "expected.net", "(missing)"), gotNet);
+    EXPECT_EQ(ReadFileOr(dir / "expected.log", "(missing)"), gotLog);
+    EXPECT_EQ(ReadFileOr(dir / "expected.err", ""), err.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(CaseNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // The library also copies the session log to standard error; the cases
+    // compare the log file, so keep the test output readable.
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,355 @@
+// The library on its own: command line, design reading, symbols, walks,
+// buffers, sorting, number rendering, and the reset between runs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "run/command_line.h"
+#include "run/zorvik.h"
+#include "test_files.h"
+#include "zorvik/command_line.h"
+#include "zorvik/net_order.h"
+
+namespace {
+
+std::string Copied(int32_t symbol) {
+    char buffer[ZorvikBufferSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    CopySymbol(symbol, buffer);
+    return buffer;
+}
+
+// One library run over a design given as JSON text.
+class LibraryRun {
+public:
+    explicit LibraryRun(const std::string& json, const std::string& extraArgs = "") {
+        WriteFile(dir_.path() / "design.json", json);
+        const std::string cmd = JoinCommandLine({(dir_.path() / "design.json").string()}) + extraArgs;
+        result_ = InitNetDLL(cmd.c_str(), output().c_str(), nullptr, nullptr);
+    }
+    ~LibraryRun() { NetDLLCleanup(); }
+    int32_t result() const { return result_; }
+    std::string output() const { return (dir_.path() / "out.net").string(); }
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    int32_t result_ = -1;
+};
+
+TEST(CommandLine, SplitsBackWhatWasJoined) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"design.json"},
+        {"my design.json", "--log", "session log.txt"},
+        {"say \"hi\".json"},
+        {"C:\\boards\\a.json", "back\\\\slash", "end\\"},
+        {"", "tab\there", "quote\"and\\back"},
+        {"\"", "\\", "\\\""},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        ASSERT_TRUE(zorvik::SplitCommandLine(JoinCommandLine(args), words, error)) << JoinCommandLine(args);
+        EXPECT_EQ(args, words) << JoinCommandLine(args);
+    }
+}
+
+TEST(CommandLine, SplitsAsAShellWouldForSimpleCases) {
+    std::vector<std::string> words;
+    std::string error;
+    ASSERT_TRUE(zorvik::SplitCommandLine("  a\tb  \"c d\"e \"x\\ny\" back\\slash ", words, error));
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c de", "x\\ny", "back\\slash"}), words);
+    EXPECT_FALSE(zorvik::SplitCommandLine("a \"b", words, error));
+}
+
+TEST(CommandLine, TakesOneDesignAndAnOptionalLog) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* design;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"board.json", true, "board.json", ""},
+        {"--log s.log board.json", true, "board.json", "s.log"},
+        {"board.json --log \"my log\"", true, "board.json", "my log"},
+        {"", false, "", ""},
+        {"a.json b.json", false, "", ""},
+        {"board.json --log", false, "", ""},
+        {"board.json --verbose", false, "", ""},
+        {"board.json --log a --log b", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        zorvik::LibraryArguments args;
+        std::string error;
+        EXPECT_EQ(c.ok, zorvik::ParseLibraryArguments(c.text, args, error)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.design, args.design);
+            EXPECT_EQ(c.log, args.logFile);
+        } else {
+            EXPECT_NE("", error);
+        }
+    }
+}
+
+const char* kDesign = R"({
+  "titleblock": { "title": "T", "date": "D", "document": "DOC", "revision": "R",
+                  "organization": "O", "address1": "A1", "address2": "A2",
+                  "address3": "A3", "address4": "A4" },
+  "components": [
+    { "reference": "C3", "device": "CAP", "type": "C0603",
+      "properties": { "Part Number": "K-220", "X": "125", "x": "lower" } },
+    { "reference": "U1", "device": "74HC00" }
+  ],
+  "nets": [
+    { "name": "DATA3", "kind": "L", "number": 23, "properties": { "Lay": "3" },
+      "pins": [ { "reference": "U4", "number": "12", "name": "D3", "type": 1 },
+                { "reference": "U7", "name": "A" } ] },
+    { "name": "N2" }
+  ]
+})";
+
+TEST(Symbols, FollowWhatIsCurrent) {
+    LibraryRun run(kDesign);
+    ASSERT_EQ(0, run.result());
+    for (int s = 25; s <= 33; ++s) {
+        static const char* expected[] = {"DOC", "D", "R", "T", "O", "A1", "A2", "A3", "A4"};
+        EXPECT_EQ(expected[s - 25], Copied(s)) << s;
+    }
+    EXPECT_EQ("", Copied(3));  // before the first component
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ("C3", Copied(3));
+    EXPECT_EQ("CAP", Copied(7));
+    EXPECT_EQ("C0603", Copied(8));
+    EXPECT_EQ("", Copied(0));  // no net current yet
+    EXPECT_EQ("", Copied(1));
+    EXPECT_EQ("", Copied(34));
+
+    SetPinMap(1, "BiDirectional  ");
+    MakeNetCurrent(0);
+    EXPECT_EQ("DATA3", Copied(0));
+    EXPECT_EQ("L", Copied(2));
+    EXPECT_EQ('L', GetStandardSymbol(2));
+    EXPECT_EQ("C3", Copied(3));  // no pin current: the component's
+    ASSERT_EQ(1, FirstNetPin());
+    EXPECT_EQ("U4", Copied(3));
+    EXPECT_EQ("12", Copied(4));
+    EXPECT_EQ("D3", Copied(5));
+    EXPECT_EQ("BiDirectional  ", Copied(6));
+    EXPECT_EQ(2, SymbolLength(4));
+    ASSERT_EQ(1, NextNetPin());
+    EXPECT_EQ("U7", Copied(3));
+    EXPECT_EQ("", Copied(4));
+    EXPECT_EQ("", Copied(6));  // type 4 has no name set
+    EXPECT_EQ(0, GetStandardSymbol(4));
+    EXPECT_EQ(0, NextNetPin());
+    EXPECT_EQ("C3", Copied(3));
+
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ("U1", Copied(3));
+    EXPECT_EQ("", Copied(8));
+    EXPECT_EQ(0, LoadInstance());
+    EXPECT_EQ("", Copied(3));
+    RewindInstanceFile();
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ("C3", Copied(3));
+
+    MakeNetCurrent(1);
+    EXPECT_EQ("N2", Copied(0));
+    EXPECT_EQ("L", Copied(2));   // default kind
+    EXPECT_EQ("2", Copied(10));  // default number: place in the file
+    EXPECT_EQ(0, FirstNetPin());
+    MakeNetCurrent(2);
+    EXPECT_EQ("", Copied(0));
+    MakeNetCurrent(-1);
+    EXPECT_EQ("", Copied(0));
+    EXPECT_EQ(2, GetNetCount());
+}
+
+TEST(Properties, AreLookedUpByExactName) {
+    LibraryRun run(kDesign);
+    ASSERT_EQ(0, run.result());
+    char buffer[ZorvikBufferSize] = "stale";
+    EXPECT_EQ(0, GetNamedPartProperty("X", buffer));  // nothing current yet
+    EXPECT_STREQ("", buffer);
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ(1, GetNamedPartProperty("X", buffer));
+    EXPECT_STREQ("125", buffer);
+    EXPECT_EQ(1, GetNamedPartProperty("x", buffer));
+    EXPECT_STREQ("lower", buffer);
+    EXPECT_EQ(0, GetNamedPartProperty("part number", buffer));
+    EXPECT_STREQ("", buffer);
+    EXPECT_EQ(1, GetNamedPartProperty("Part Number", buffer));
+    EXPECT_STREQ("K-220", buffer);
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ(0, GetNamedPartProperty("X", buffer));  // no carry-over
+
+    MakeNetCurrent(0);
+    EXPECT_EQ(1, GetNamedNetProperty("Lay", buffer));
+    EXPECT_STREQ("3", buffer);
+    EXPECT_EQ(0, GetNamedNetProperty("lay", buffer));
+    EXPECT_EQ(0, GetNamedPartProperty("Lay", buffer));
+}
+
+TEST(Properties, EmptyValueStillExists) {
+    LibraryRun run(R"({"components":[{"properties":{"Block":""}}]})");
+    ASSERT_EQ(0, run.result());
+    ASSERT_EQ(1, LoadInstance());
+    char buffer[ZorvikBufferSize] = "stale";
+    EXPECT_EQ(1, GetNamedPartProperty("Block", buffer));
+    EXPECT_STREQ("", buffer);
+}
+
+TEST(Buffers, LongTextsAreCutTo255BytesOnCharacterBoundaries) {
+    const std::string ascii(300, 'a');
+    std::string utf8;
+    for (int i = 0; i < 100; ++i) utf8 += "\xC3\xA9";  // 200 bytes of e-acute
+    utf8 = std::string(54, 'b') + utf8;                 // a character straddles byte 255
+    LibraryRun run(R"({"components":[{"reference":")" + ascii + R"(","device":")" + utf8 +
+                   R"(","properties":{"P":")" + ascii + R"("}}]})");
+    ASSERT_EQ(0, run.result());
+    ASSERT_EQ(1, LoadInstance());
+    EXPECT_EQ(ascii.substr(0, 255), Copied(3));
+    EXPECT_EQ(300, SymbolLength(3));
+    EXPECT_EQ(utf8.substr(0, 254), Copied(7));
+    char buffer[ZorvikBufferSize];
+    GetNamedPartProperty("P", buffer);
+    EXPECT_EQ(255u, std::strlen(buffer));
+}
+
+TEST(Buffers, PadSpacesAndCLen) {
+    struct Case {
+        const char* text;
+        int32_t width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ab", 5, "ab   "}, {"abcde", 5, "abcde"}, {"abcdef", 5, "abcdef"},
+        {"", 3, "   "},     {"ab", 0, "ab"},       {"ab", -4, "ab"},
+    };
+    for (const Case& c : cases) {
+        char buffer[ZorvikBufferSize];
+        std::strcpy(buffer, c.text);
+        EXPECT_EQ(static_cast<int32_t>(std::strlen(c.expected)), PadSpaces(buffer, c.width));
+        EXPECT_STREQ(c.expected, buffer);
+        EXPECT_EQ(static_cast<int32_t>(std::strlen(c.expected)), CLen(buffer));
+    }
+    char buffer[ZorvikBufferSize] = "x";
+    EXPECT_EQ(255, PadSpaces(buffer, 1000));
+    EXPECT_EQ(255, CLen(buffer));
+    EXPECT_EQ(0, CLen(nullptr));
+}
+
+TEST(NetOrder, IsNaturalAndStable) {
+    const std::vector<std::pair<const char*, const char*>> ordered = {
+        {"DATA2", "DATA10"}, {"7", "07"},   {"A", "AB"},   {"", "A"},
+        {"A1B", "A01A"},     {"A9", "A10"}, {"B", "a"},    {"X1Y2", "X1Y10"},
+        {"N", "N0"},         {"a\x7f", "a\xc3\xa9"},       {"99999999999999999999", "100000000000000000000"},
+    };
+    for (const auto& [lo, hi] : ordered) {
+        EXPECT_TRUE(zorvik::NaturalLess(lo, hi)) << lo << " < " << hi;
+        EXPECT_FALSE(zorvik::NaturalLess(hi, lo)) << hi << " !< " << lo;
+    }
+    EXPECT_FALSE(zorvik::NaturalLess("A10", "A10"));
+
+    LibraryRun run(R"({"nets":[{"name":"B","number":1},{"name":"A10","number":2},
+        {"name":"B","number":3},{"name":"A2","number":4},{"name":"B","number":5}]})");
+    ASSERT_EQ(0, run.result());
+    SortNets();
+    std::vector<std::string> got;
+    for (int i = 0; i < GetNetCount(); ++i) {
+        MakeNetCurrent(i);
+        got.push_back(Copied(0) + "#" + Copied(10));
+    }
+    EXPECT_EQ((std::vector<std::string>{"A2#4", "A10#2", "B#1", "B#3", "B#5"}), got);
+}
+
+TEST(NetNumbers, RenderInTheCharacterSetAndWidth) {
+    LibraryRun run(R"({"nets":[{"number":23},{"number":0},{"number":2147483647}]})");
+    ASSERT_EQ(0, run.result());
+    struct Case {
+        const char* digits;
+        int32_t width;
+        int net;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0, "23"},  // before any set-up: decimal, width 1
+        {"0123456789", 5, 0, "00023"},
+        {"0123456789", 5, 1, "00000"},
+        {"0123456789", 1, 2, "2147483647"},
+        {"01", 8, 0, "00010111"},
+        {"0123456789ABCDEF", 4, 2, "7FFFFFFF"},
+        {"ab", 3, 0, "babbb"},
+        {"x", 3, 0, "babbb"},  // one character leaves the set as it was
+        {"0123456789", 0, 0, "23"},
+        {"0123456789", -3, 1, "0"},
+    };
+    for (const Case& c : cases) {
+        if (c.digits) SetCharSet(c.digits);
+        if (c.digits) SetNumberWidth(c.width);
+        MakeNetCurrent(c.net);
+        EXPECT_EQ(c.expected, Copied(10)) << (c.digits ? c.digits : "default") << " " << c.width;
+    }
+}
+
+TEST(Runs, StartAfreshAfterCleanup) {
+    {
+        LibraryRun run(kDesign);
+        ASSERT_EQ(0, run.result());
+        SetCharSet("01");
+        SetNumberWidth(9);
+        SetPinMap(1, "X");
+        SortNets();
+        LoadInstance();
+    }
+    // After cleanup nothing is held.
+    EXPECT_EQ(0, GetNetCount());
+    EXPECT_EQ(0, LoadInstance());
+    EXPECT_EQ("", Copied(28));
+
+    LibraryRun second(R"({"nets":[{"name":"ONLY","number":5,"pins":[{"reference":"R1","type":1}]}]})");
+    ASSERT_EQ(0, second.result());
+    EXPECT_EQ(1, GetNetCount());
+    MakeNetCurrent(0);
+    EXPECT_EQ("5", Copied(10));
+    ASSERT_EQ(1, FirstNetPin());
+    EXPECT_EQ("", Copied(6));
+    EXPECT_EQ(0, LoadInstance());
+}
+
+TEST(Runs, WriteTheNetlistOnlyAtCleanup) {
+    std::string output;
+    {
+        LibraryRun run("{}");
+        ASSERT_EQ(0, run.result());
+        output = run.output();
+        WriteString(1, "a");
+        WriteCrLf(1);
+        WriteString(7, "ignored");
+        WriteCrLf(7);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(0, NetDLLCleanup());
+        EXPECT_EQ("a\r\n", ReadFileOr(output, "(missing)"));
+        // The folder holds the netlist alone: no temporary file is left.
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(run.dir().path())) {
+            files += e.path().filename() != "design.json";
+        }
+        EXPECT_EQ(1, files);
+    }
+}
+
+TEST(Runs, LogGoesToTheLogFileWithLineFeeds) {
+    TempDir logDir;
+    const std::string logPath = (logDir.path() / "s.log").string();
+    {
+        LibraryRun run("{}", " --log " + JoinCommandLine({logPath}));
+        ASSERT_EQ(0, run.result());
+        WriteString(0, "Initializing");
+        WriteCrLf(0);
+    }
+    EXPECT_EQ("Initializing\n", ReadFileOr(logPath, "(missing)"));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The library's exported functions: thin C entry points over one Session.
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "run/zorvik.h"
+#include "session.h"
+
+namespace {
+
+std::unique_ptr<zorvik::Session> gSession;
+
+constexpr size_t kMaxText = ZorvikBufferSize - 1;
+
+std::string_view Safe(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+// Copies at most 255 bytes and the zero. A text that does not fit is cut
+// before the character that would not fit whole, so the buffer never ends in
+// part of a UTF-8 character.
+void CopyOut(std::string_view text, char* buffer) {
+    if (buffer == nullptr) return;
+    size_t n = text.size();
+    if (n > kMaxText) {
+        n = kMaxText;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+void ReportFailure(const std::string& why) {
+    const std::string line = why + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* /*secondText*/,
+                   void* /*window*/) {
+    gSession.reset();  // a run that was never ended is abandoned
+    auto session = std::make_unique<zorvik::Session>();
+    std::string error;
+    if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
+        ReportFailure(error);
+        return 1;
+    }
+    gSession = std::move(session);
+    return 0;
+}
+
+int32_t NetDLLCleanup(void) {
+    if (!gSession) return 0;
+    std::string error;
+    const bool ok = gSession->finish(error);
+    gSession.reset();
+    if (!ok) {
+        ReportFailure(error);
+        return 1;
+    }
+    return 0;
+}
+
+void SetPinMap(int32_t pinType, const char* typeName) {
+    if (gSession) gSession->setPinMap(pinType, Safe(typeName));
+}
+
+void SetCharSet(const char* digits) {
+    if (gSession) gSession->setCharSet(Safe(digits));
+}
+
+void SetNumberWidth(int32_t width) {
+    if (gSession) gSession->setNumberWidth(width);
+}
+
+int32_t LoadInstance(void) { return gSession && gSession->loadInstance() ? 1 : 0; }
+
+void RewindInstanceFile(void) {
+    if (gSession) gSession->rewindInstances();
+}
+
+int32_t GetNetCount(void) { return gSession ? gSession->netCount() : 0; }
+
+void SortNets(void) {
+    if (gSession) gSession->sortNets();
+}
+
+void MakeNetCurrent(int32_t netIndex) {
+    if (gSession) gSession->makeNetCurrent(netIndex);
+}
+
+int32_t FirstNetPin(void) { return gSession && gSession->firstNetPin() ? 1 : 0; }
+
+int32_t NextNetPin(void) { return gSession && gSession->nextNetPin() ? 1 : 0; }
+
+void CopySymbol(int32_t symbol, char* buffer) {
+    CopyOut(gSession ? gSession->symbol(symbol) : std::string_view(), buffer);
+}
+
+void WriteSymbol(int32_t stream, int32_t symbol) {
+    if (gSession) gSession->write(stream, gSession->symbol(symbol));
+}
+
+int32_t SymbolLength(int32_t symbol) {
+    return gSession ? static_cast<int32_t>(gSession->symbol(symbol).size()) : 0;
+}
+
+int32_t GetStandardSymbol(int32_t symbol) {
+    if (!gSession) return 0;
+    const std::string_view text = gSession->symbol(symbol);
+    return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+}
+
+int32_t GetNamedPartProperty(const char* name, char* buffer) {
+    const zorvik::Property* p = gSession ? gSession->partProperty(Safe(name)) : nullptr;
+    CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
+    return p ? 1 : 0;
+}
+
+int32_t GetNamedNetProperty(const char* name, char* buffer) {
+    const zorvik::Property* p = gSession ? gSession->netProperty(Safe(name)) : nullptr;
+    CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
+    return p ? 1 : 0;
+}
+
+int32_t CLen(const char* buffer) { return buffer ? static_cast<int32_t>(std::strlen(buffer)) : 0; }
+
+int32_t PadSpaces(char* buffer, int32_t width) {
+    if (buffer == nullptr) return 0;
+    size_t length = std::strlen(buffer);
+    const size_t target = width < 0 ? 0 : (static_cast<size_t>(width) > kMaxText ? kMaxText : static_cast<size_t>(width));
+    while (length < target) buffer[length++] = ' ';
+    buffer[length] = '\0';
+    return static_cast<int32_t>(length);
+}
+
+void WriteString(int32_t stream, const char* text) {
+    if (gSession) gSession->write(stream, Safe(text));
+}
+
+void WriteCrLf(int32_t stream) {
+    if (gSession) gSession->endLine(stream);
+}
+
+}  // extern "C"

@@ -1,0 +1,82 @@
+#include "command_line.h"
+
+namespace zorvik {
+
+bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                word += text[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "bad command line: a double quote is never closed";
+        return false;
+    }
+    if (inWord) words.push_back(std::move(word));
+    return true;
+}
+
+bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error) {
+    arguments = LibraryArguments{};
+    std::vector<std::string> words;
+    if (!SplitCommandLine(text, words, error)) return false;
+    bool haveDesign = false;
+    bool haveLog = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "--log") {
+            if (i + 1 >= words.size()) {
+                error = "bad command line: --log needs a file name";
+                return false;
+            }
+            if (haveLog) {
+                error = "bad command line: --log is given twice";
+                return false;
+            }
+            arguments.logFile = words[++i];
+            haveLog = true;
+        } else if (w.size() > 1 && w[0] == '-') {
+            error = "bad command line: unknown option '" + w + "'";
+            return false;
+        } else if (haveDesign) {
+            error = "bad command line: more than one design file ('" + arguments.design + "' and '" +
+                    w + "')";
+            return false;
+        } else {
+            arguments.design = w;
+            haveDesign = true;
+        }
+    }
+    if (!haveDesign || arguments.design.empty()) {
+        error = "bad command line: no design file given";
+        return false;
+    }
+    if (haveLog && arguments.logFile.empty()) {
+        error = "bad command line: --log needs a file name";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zorvik

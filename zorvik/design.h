@@ -1,0 +1,80 @@
+// The design as the library holds it: flat arrays of small records whose texts
+// point into the design file's own bytes, or into a side store for the few
+// texts that had to be unescaped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik {
+
+// A text of the design. Texts are stored as an offset and a size; the top bit
+// of the size says which of the two stores the offset points into.
+struct Text {
+    uint32_t offset = 0;
+    uint32_t size = 0;  // top bit set: the text lives in Design::unescaped
+
+    static constexpr uint32_t kInSideStore = 0x80000000u;
+    uint32_t length() const { return size & ~kInSideStore; }
+};
+
+struct Property {
+    Text name;
+    Text value;
+};
+
+struct Component {
+    Text reference;
+    Text device;
+    Text type;
+    uint32_t firstProperty = 0;
+    uint32_t propertyCount = 0;
+};
+
+struct Pin {
+    Text reference;
+    Text number;
+    Text name;
+    uint8_t type = 4;
+};
+
+struct Net {
+    Text name;
+    Text kind;
+    int32_t number = 0;
+    uint32_t firstProperty = 0;
+    uint32_t propertyCount = 0;
+    uint32_t firstPin = 0;
+    uint32_t pinCount = 0;
+};
+
+enum TitleField : int {
+    kDocument, kDate, kRevision, kTitle, kOrganization,
+    kAddress1, kAddress2, kAddress3, kAddress4, kTitleFieldCount
+};
+
+struct Design {
+    std::unique_ptr<char[]> source;  // the design file's bytes, then zero padding
+    size_t sourceSize = 0;
+    std::string unescaped;           // texts that held escapes, unescaped
+    Text titleblock[kTitleFieldCount];
+    std::vector<Component> components;
+    std::vector<Net> nets;
+    std::vector<Pin> pins;
+    std::vector<Property> properties;
+
+    std::string_view view(Text t) const {
+        const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.get();
+        return std::string_view(store + t.offset, t.length());
+    }
+
+    // The value of the property called exactly `name` among `count` properties
+    // from `first`, or nullptr when there is none.
+    const Property* findProperty(uint32_t first, uint32_t count, std::string_view name) const;
+};
+
+}  // namespace zorvik

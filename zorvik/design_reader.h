@@ -1,0 +1,15 @@
+// Reading a design file into a Design.
+#pragma once
+
+#include <string>
+
+#include "design.h"
+
+namespace zorvik {
+
+// Reads and checks the JSON design file at `path`. On failure returns false and
+// sets `error` to one line naming the file and, where the content is at fault,
+// the line and column and what was expected there.
+bool ReadDesign(const std::string& path, Design& design, std::string& error);
+
+}  // namespace zorvik

@@ -1,0 +1,70 @@
+// The files a run writes: the netlist, written to a temporary file beside the
+// output and moved into place only when complete, and the session log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorvik {
+
+// A file descriptor written through a buffer. Remembers the first write error.
+class BufferedFile {
+public:
+    BufferedFile() = default;
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+    ~BufferedFile();
+
+    void attach(int fd, bool owned);
+    bool isOpen() const { return fd_ >= 0; }
+    void write(std::string_view text);
+    void flush();
+    // Flushes and closes; false when any write failed, with errno's text in `error`.
+    bool close(std::string& error);
+    int fd() const { return fd_; }
+
+private:
+    void writeAll(std::string_view bytes);
+
+    static constexpr size_t kCapacity = 1 << 16;
+    int fd_ = -1;
+    bool owned_ = false;
+    int errno_ = 0;
+    std::string buffer_;
+};
+
+class NetlistFile {
+public:
+    ~NetlistFile() { abandon(); }
+    // Creates the temporary file next to `output`; checks nothing else.
+    bool create(const std::string& output, std::string& error);
+    void write(std::string_view text) { file_.write(text); }
+    // Completes the file and moves it over the output.
+    bool commit(std::string& error);
+    // Removes the temporary file, leaving the output as it was.
+    void abandon();
+
+private:
+    std::string output_;
+    std::string temporary_;
+    BufferedFile file_;
+};
+
+class SessionLog {
+public:
+    bool openLogFile(const std::string& path, std::string& error);
+    void write(std::string_view text);
+    void endLine();
+    void close();
+
+private:
+    BufferedFile stderr_;
+    BufferedFile logFile_;
+};
+
+// True when the two paths name one file on disk, whether or not it exists yet.
+bool SameFile(const std::string& a, const std::string& b);
+
+bool IsDirectory(const std::string& path);
+
+}  // namespace zorvik

@@ -1,0 +1,63 @@
+// One run of the library, from InitNetDLL to NetDLLCleanup: the design, what
+// is current in it, the set-up made by the formatter, and the two streams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design.h"
+#include "output_files.h"
+
+namespace zorvik {
+
+class Session {
+public:
+    // Reads the command line and the design and opens the outputs. On failure
+    // nothing has been written and `error` says why, in one line.
+    bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
+    // Completes the netlist and moves it into place.
+    bool finish(std::string& error);
+
+    void setPinMap(int32_t type, std::string_view name);
+    void setCharSet(std::string_view digits);
+    void setNumberWidth(int32_t width) { numberWidth_ = width < 1 ? 1 : width; }
+
+    bool loadInstance();
+    void rewindInstances();
+
+    int32_t netCount() const { return static_cast<int32_t>(design_.nets.size()); }
+    void sortNets();
+    void makeNetCurrent(int32_t index);
+    bool firstNetPin();
+    bool nextNetPin();
+
+    // The text of a symbol for what is current; empty when it has none.
+    std::string_view symbol(int32_t symbol);
+    const Property* partProperty(std::string_view name) const;
+    const Property* netProperty(std::string_view name) const;
+    std::string_view text(Text t) const { return design_.view(t); }
+
+    void write(int32_t stream, std::string_view text);
+    void endLine(int32_t stream);
+
+private:
+    std::string_view renderedNetNumber();
+
+    Design design_;
+    std::vector<uint32_t> netOrder_;  // net index -> position in the file
+    size_t nextComponent_ = 0;
+    const Component* component_ = nullptr;
+    const Net* net_ = nullptr;
+    const Pin* pin_ = nullptr;
+    uint32_t nextPin_ = 0;
+    std::string pinTypeNames_[8];
+    std::string digits_ = "0123456789";
+    int32_t numberWidth_ = 1;
+    std::string numberText_;
+    NetlistFile netlist_;
+    SessionLog log_;
+};
+
+}  // namespace zorvik

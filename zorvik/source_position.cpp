@@ -1,0 +1,70 @@
+#include "source_position.h"
+
+#include <cstdint>
+
+namespace zorvik {
+
+std::string LineAndColumn(const char* text, size_t offset) {
+    size_t line = 1;
+    size_t column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+size_t FirstInvalidUtf8(const char* text, size_t size) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < size) {
+        const unsigned char c = s[i];
+        size_t need = 0;
+        uint32_t min = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            need = 1; min = 0x80; cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            need = 2; min = 0x800; cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            need = 3; min = 0x10000; cp = c & 0x07;
+        } else {
+            return i;
+        }
+        for (size_t k = 1; k <= need; ++k) {
+            if (i + k >= size || (s[i + k] & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += need + 1;
+    }
+    return size;
+}
+
+size_t UnclosedStringStart(const char* text, size_t size) {
+    bool inString = false;
+    size_t start = size;
+    for (size_t i = 0; i < size; ++i) {
+        if (inString) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                inString = false;
+            }
+        } else if (text[i] == '"') {
+            inString = true;
+            start = i;
+        }
+    }
+    return inString ? start : size;
+}
+
+}  // namespace zorvik

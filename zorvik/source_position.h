@@ -1,0 +1,20 @@
+// Places in a design file's bytes, as people count them: line and column.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zorvik {
+
+// "LINE:COL" of byte `offset`, both counted from 1; the column counts UTF-8
+// characters, not bytes.
+std::string LineAndColumn(const char* text, size_t offset);
+
+// The offset of the first byte that is not part of valid UTF-8, or `size`.
+size_t FirstInvalidUtf8(const char* text, size_t size);
+
+// The offset of the opening quote of a JSON string that is never closed, or
+// `size` when every string is closed.
+size_t UnclosedStringStart(const char* text, size_t size);
+
+}  // namespace zorvik
