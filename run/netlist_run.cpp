@@ -59,6 +59,10 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
 
     const int32_t nNetCount = GetNetCount();
 
+    BeginNetlist();
+    WriteComponentList();
+    WriteBlockDefinitions();
+
     for (int32_t nNet = 0; nNet < nNetCount; ++nNet) {
         MakeNetCurrent(nNet);
         WriteNetName();

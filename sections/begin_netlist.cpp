@@ -1,0 +1,65 @@
+// Start of the run: the log's first line, the library's set-up, the
+// titleblock header, and the sorting of the nets.
+#include <string>
+
+#include "run/netlist_run.h"
+#include "run/run_options.h"
+#include "run/zorvik.h"
+#include "sections/sections.h"
+
+namespace {
+
+const char* const sPinTypeNames[8] = {
+    "Input          ", "BiDirectional  ", "Output         ", "Open Collector ",
+    "Passive        ", "Hi-Z           ", "Open Emitter   ", "Power          ",
+};
+
+constexpr int32_t nHeaderColumn = 46;
+
+void WriteHeaderLine(int32_t nPadded, const char* sLabel, int32_t nValue) {
+    char sBuffer[ZorvikBufferSize];
+    CopySymbol(nPadded, sBuffer);
+    PadSpaces(sBuffer, nHeaderColumn);
+    WriteString(NetlistStream, "|");
+    WriteString(NetlistStream, sBuffer);
+    WriteString(NetlistStream, sLabel);
+    WriteSymbol(NetlistStream, nValue);
+    WriteCrLf(NetlistStream);
+}
+
+void WriteTitleblockHeader() {
+    WriteHeaderLine(28, "Revised: ", 26);
+    WriteHeaderLine(25, "Revision: ", 27);
+    for (int32_t nSymbol = 29; nSymbol <= 33; ++nSymbol) {
+        WriteString(NetlistStream, "|");
+        WriteSymbol(NetlistStream, nSymbol);
+        WriteCrLf(NetlistStream);
+    }
+    WriteCrLf(NetlistStream);
+
+    int32_t nComponents = 0;
+    while (LoadInstance() != 0) ++nComponents;
+    RewindInstanceFile();
+
+    WriteString(NetlistStream, "| ");
+    WriteString(NetlistStream, std::to_string(nComponents).c_str());
+    WriteString(NetlistStream, " components, ");
+    WriteString(NetlistStream, std::to_string(GetNetCount()).c_str());
+    WriteString(NetlistStream, " Nets");
+    WriteCrLf(NetlistStream);
+    WriteCrLf(NetlistStream);
+}
+
+}  // namespace
+
+void BeginNetlist() {
+    WriteString(SessionLogStream, "Initializing");
+    WriteCrLf(SessionLogStream);
+
+    for (int32_t nType = 0; nType < 8; ++nType) SetPinMap(nType, sPinTypeNames[nType]);
+    SetCharSet("0123456789");
+    SetNumberWidth(5);
+
+    if (RunOptions.bTitleblockHeader) WriteTitleblockHeader();
+    if (RunOptions.bSortByNetName) SortNets();
+}

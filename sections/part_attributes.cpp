@@ -1,0 +1,103 @@
+// The attribute group of a component record: coordinates and placement
+// attributes, comma separated, wrapped when the running count passes 80.
+#include "run/netlist_run.h"
+#include "run/run_options.h"
+#include "run/run_status.h"
+#include "run/zorvik.h"
+#include "sections/property_lookup.h"
+#include "sections/sections.h"
+
+namespace {
+
+struct AttributeRow {
+    const char* sName;   // asked for first; then in lower case
+    const char* sLead;   // the item's form when no earlier value is non-empty
+    const char* sComma;  // its form after an earlier non-empty value
+    int32_t nAdded;      // added to the count with the value's length
+};
+
+// Rows 3 to 12 of the group; X and Y come first and have rules of their own.
+const AttributeRow AttributeRows[] = {
+    {"Layer", "lay=", ",lay=", 5},      {"Direction", "dir=", ",dir=", 5},
+    {"Mirror", "", ",", 0},             {"Height", "hei=", ",hei=", 5},
+    {"Lambda", "lam=", ",lam=", 5},     {"Room", "roo=", ",roo=", 5},
+    {"Kind", "kin=", ",kin=", 5},       {"Mwatt", "mwa=", ",mwa=", 5},
+    {"Compstatus", "comp=", ",comp=", 6}, {"Alternate", "alt=", ",alt=", 5},
+};
+constexpr int nRows = sizeof AttributeRows / sizeof AttributeRows[0];
+
+constexpr int32_t nCountAfterOpener = 6;
+constexpr int32_t nWrapAbove = 80;
+
+void ApplyWrapTest(int32_t& nCount) {
+    if (nCount > nWrapAbove) {
+        WriteString(NetlistStream, "\\");
+        WriteCrLf(NetlistStream);
+        nCount = 0;
+    }
+}
+
+void WriteCoordinateError(const char* sFound, const char* sMissing) {
+    WriteString(SessionLogStream, "Error: ");
+    WriteString(SessionLogStream, sFound);
+    WriteString(SessionLogStream, " Coordinate found for part ");
+    WriteSymbol(SessionLogStream, 3);
+    WriteString(SessionLogStream, " but no ");
+    WriteString(SessionLogStream, sMissing);
+    WriteString(SessionLogStream, " coordinate. Please correct this");
+    WriteCrLf(SessionLogStream);
+    RaiseStatus("E");
+}
+
+}  // namespace
+
+void WritePartAttributes() {
+    if (!RunOptions.bPartProperties) return;
+
+    char sX[ZorvikBufferSize];
+    char sY[ZorvikBufferSize];
+    char sValues[nRows][ZorvikBufferSize];
+    ReadPartProperty("X", sX);
+    ReadPartProperty("Y", sY);
+    bool bAnyValue = CLen(sX) > 0 || CLen(sY) > 0;
+    for (int n = 0; n < nRows; ++n) {
+        ReadPartProperty(AttributeRows[n].sName, sValues[n]);
+        bAnyValue = bAnyValue || CLen(sValues[n]) > 0;
+    }
+    if (!bAnyValue) return;
+
+    WriteString(NetlistStream, "\\");
+    WriteCrLf(NetlistStream);
+    WriteString(NetlistStream, "     (");
+    int32_t nCount = nCountAfterOpener;
+
+    const bool bHasX = CLen(sX) > 0;
+    const bool bHasY = CLen(sY) > 0;
+    if (bHasX) {
+        nCount += CLen(sX) + 3;
+        ApplyWrapTest(nCount);
+        WriteString(NetlistStream, "x=");
+        WriteQuoted(sX);
+    }
+    if (bHasX && bHasY) {
+        nCount += CLen(sY) + 3;
+        ApplyWrapTest(nCount);
+        WriteString(NetlistStream, ",y=");
+        WriteQuoted(sY);
+    } else if (bHasX) {
+        WriteCoordinateError("X", "Y");
+    } else if (bHasY) {
+        WriteCoordinateError("Y", "X");
+    }
+
+    bool bEarlierValue = bHasX || bHasY;
+    for (int n = 0; n < nRows; ++n) {
+        if (CLen(sValues[n]) == 0) continue;
+        nCount += CLen(sValues[n]) + AttributeRows[n].nAdded;
+        ApplyWrapTest(nCount);
+        WriteString(NetlistStream, bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead);
+        WriteQuoted(sValues[n]);
+        bEarlierValue = true;
+    }
+    WriteString(NetlistStream, ")");
+}

@@ -1,0 +1,127 @@
+// The program's sections against their literal, step-by-step versions, on
+// seeded random designs built to hit the rules' traps. A failure names its
+// seed; TARVEX_SEED=N replays just that design.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "literal_sections.h"
+#include "run/command_line.h"
+#include "run/netlist_run.h"
+#include "run/run_options.h"
+#include "run/run_status.h"
+#include "run/zorvik.h"
+#include "sections/sections.h"
+#include "test_files.h"
+
+namespace {
+
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+template <typename T>
+const T& Pick(std::mt19937& rng, const std::vector<T>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+}
+
+std::string RandomBlockDesign(std::mt19937& rng) {
+    static const std::vector<std::string> refs = {
+        "R1", "R2", "R3", "U1", "u1", "C1", "C12", "", "ABCDEFGHI", "ABCDEFGHIJ",
+        "LONGREF_0123", "R10", "R100", "Q7", "J1", std::string(300, 'Z')};
+    static const std::vector<std::string> blocks = {"PSU", "psu", "CPU", "FILTER", "A_LONG_BLOCK_NAME", "IO"};
+    const int n = std::uniform_int_distribution<int>(0, 70)(rng);
+    // Some designs crowd one block with long references so its record wraps.
+    const bool crowded = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+    std::ostringstream json;
+    json << "{\"components\":[";
+    for (int i = 0; i < n; ++i) {
+        if (i) json << ",";
+        std::string ref = Pick(rng, refs);
+        if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) ref += std::to_string(i);
+        json << "{\"reference\":" << Json(ref) << ",\"properties\":{";
+        const int kind = std::uniform_int_distribution<int>(0, crowded ? 9 : 5)(rng);
+        const std::string block = crowded && kind > 5 ? "FILTER" : Pick(rng, blocks);
+        switch (kind) {
+            case 0: break;                                                  // no block
+            case 1: json << "\"Block\":\"\""; break;                        // empty block
+            case 2: json << "\"block\":" << Json(block); break;             // lower-case only
+            case 3: json << "\"Block\":\"\",\"block\":" << Json(block); break;
+            case 4: json << "\"Block\":" << Json(block) << ",\"block\":\"OTHER\""; break;
+            default: json << "\"Block\":" << Json(block); break;
+        }
+        json << "}}";
+    }
+    json << "]}";
+    return json.str();
+}
+
+struct Output {
+    std::string netlist;
+    std::string log;
+    std::string status;
+};
+
+Output RunSection(const std::string& design, void (*section)()) {
+    const TempDir dir;
+    WriteFile(dir.path() / "design.json", design);
+    const std::string out = (dir.path() / "out.net").string();
+    const std::string log = (dir.path() / "session.log").string();
+    const std::string cmd = JoinCommandLine({(dir.path() / "design.json").string(), "--log", log});
+    Output result;
+    sRunStatus.clear();
+    if (InitNetDLL(cmd.c_str(), out.c_str(), nullptr, nullptr) != 0) return {"(init failed)", "", ""};
+    // A walk left half-way, as the component list would not leave it, shows
+    // the section rewinds first.
+    LoadInstance();
+    section();
+    WriteString(NetlistStream, LoadInstance() ? "(walk not rewound)" : "");
+    NetDLLCleanup();
+    result.netlist = ReadFileOr(out, "(missing)");
+    result.log = ReadFileOr(log, "(missing)");
+    result.status = sRunStatus;
+    return result;
+}
+
+TEST(Equivalence, BlockDefinitionsMatchTheLiteralPasses) {
+    RunOptions = RunOptionSet{};
+    int first = 1;
+    int last = 400;
+    if (const char* seed = std::getenv("TARVEX_SEED")) first = last = std::atoi(seed);
+    int wrapped = 0;
+    int warned = 0;
+    for (int seed = first; seed <= last; ++seed) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        const std::string design = RandomBlockDesign(rng);
+        const Output fast = RunSection(design, WriteBlockDefinitions);
+        const Output literal = RunSection(design, LiteralWriteBlockDefinitions);
+        ASSERT_EQ(literal.netlist, fast.netlist) << "seed " << seed << "\n" << design;
+        ASSERT_EQ(literal.log, fast.log) << "seed " << seed << "\n" << design;
+        ASSERT_EQ(literal.status, fast.status) << "seed " << seed;
+        wrapped += fast.netlist.find(" \\\r\n") != std::string::npos;
+        warned += !fast.log.empty();
+    }
+    // The designs must reach the traps they are built for.
+    if (first != last) {
+        EXPECT_GT(wrapped, 20);
+        EXPECT_GT(warned, 100);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
+    return RUN_ALL_TESTS();
+}
