@@ -8,6 +8,7 @@
 #include "sections/sections.h"
 
 RunOptionSet RunOptions;
+int32_t nCurrentNetIndex = 0;
 
 namespace {
 
@@ -58,18 +59,23 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
     }
 
     const int32_t nNetCount = GetNetCount();
+    ForgetClassCarriers();
 
     BeginNetlist();
     WriteComponentList();
     WriteBlockDefinitions();
 
     for (int32_t nNet = 0; nNet < nNetCount; ++nNet) {
+        nCurrentNetIndex = nNet;
         MakeNetCurrent(nNet);
         WriteNetName();
+        WriteNetOptions();
         WriteString(NetlistStream, " : ");
         WriteNetPinList();
         EndNetLine();
     }
+
+    ForgetClassCarriers();
 
     WriteTrailer();
     const bool bWritten = NetDLLCleanup() == 0;

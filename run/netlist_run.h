@@ -28,6 +28,7 @@ enum class RunOutcome {
 RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, const RunHost& host);
 
 // Shared by the section writers.
+extern int32_t nCurrentNetIndex;  // the index of the net being written
 void WriteQuoted(const char* text);
 void EndNetLine();
 void WriteTrailer();

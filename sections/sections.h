@@ -2,6 +2,8 @@
 // current, and writes straight to the streams.
 #pragma once
 
+#include <cstdint>
+
 // The head of the file, in file order.
 void BeginNetlist();
 void WriteComponentList();
@@ -12,3 +14,11 @@ void WriteBlockDefinitions();  // also opens the net section
 void WriteNetName();
 void WriteNetPin();
 void WriteNetPinList();
+
+// Net option strings, with the class clearance items inside them.
+void WriteNetOptions();
+void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount);
+// WriteNetOptions with another writer of the class clearance items.
+using ClassClearanceWriter = void (*)(const char* sClass, const char* sClassClr, int32_t& nItemCount);
+void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances);
+void ForgetClassCarriers();  // at the start and end of every run

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
+#include <algorithm>
 #include "test_files.h"
 
 namespace {
@@ -71,7 +73,7 @@ struct Output {
     std::string status;
 };
 
-Output RunSection(const std::string& design, void (*section)()) {
+Output RunSection(const std::string& design, const std::function<void()>& section) {
     const TempDir dir;
     WriteFile(dir.path() / "design.json", design);
     const std::string out = (dir.path() / "out.net").string();
@@ -90,6 +92,94 @@ Output RunSection(const std::string& design, void (*section)()) {
     result.log = ReadFileOr(log, "(missing)");
     result.status = sRunStatus;
     return result;
+}
+
+std::string RandomNetDesign(std::mt19937& rng) {
+    static const std::vector<std::string> names = {"GND", "DATA2", "DATA10", "", "SAME", "SAME", "VCC", "pwr"};
+    static const std::vector<std::string> classes = {"PWR", "pwr", "SIG", "HS_DIFF"};
+    static const std::vector<std::string> options = {"Lay", "Clearance", "Minlen", "Maxlen", "Vianum",
+                                                     "Trackwidth", "Impedance", "imptol", "Class", "Plane"};
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+    const int n = std::uniform_int_distribution<int>(0, 30)(rng);
+    std::ostringstream json;
+    json << "{\"nets\":[";
+    for (int i = 0; i < n; ++i) {
+        if (i) json << ",";
+        json << "{\"name\":" << Json(Pick(rng, names) + (chance(30) ? std::to_string(i) : ""))
+             << ",\"properties\":{";
+        std::vector<std::string> props;
+        if (chance(60)) {
+            const std::string cls = Pick(rng, classes);
+            props.push_back(chance(70) ? "\"Class\":" + Json(cls)
+                                       : (chance(50) ? "\"class\":" + Json(cls)
+                                                     : "\"Class\":\"\",\"class\":" + Json(cls)));
+        }
+        if (chance(30)) {
+            const std::string clr = "0." + std::to_string(i);
+            props.push_back((chance(70) ? "\"Classclr\":" : "\"classclr\":") + Json(clr));
+        }
+        if (chance(60)) {
+            std::vector<std::string> used;
+            for (int k = std::uniform_int_distribution<int>(1, 4)(rng); k > 0; --k) {
+                const std::string& name = Pick(rng, options);
+                if (name == "Class" || std::find(used.begin(), used.end(), name) != used.end()) continue;
+                used.push_back(name);
+                const int length = std::uniform_int_distribution<int>(1, 40)(rng);
+                props.push_back(Json(name) + ":" + Json(std::string(static_cast<size_t>(length), '7')));
+            }
+        }
+        for (size_t k = 0; k < props.size(); ++k) json << (k ? "," : "") << props[k];
+        json << "},\"pins\":[";
+        for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) {
+            json << "{\"reference\":\"R" << i << "\",\"number\":\"" << k << "\"}" << (k > 1 ? "," : "");
+        }
+        json << "]}";
+    }
+    json << "]}";
+    return json.str();
+}
+
+// The net section as the run writes it, with the given class clearance writer.
+void WriteNetSection(ClassClearanceWriter writer) {
+    ForgetClassCarriers();
+    BeginNetlist();
+    for (int32_t k = 0; k < GetNetCount(); ++k) {
+        nCurrentNetIndex = k;
+        MakeNetCurrent(k);
+        WriteNetName();
+        WriteNetOptionsWith(writer);
+        WriteString(NetlistStream, " : ");
+        WriteNetPinList();
+        EndNetLine();
+    }
+    ForgetClassCarriers();
+}
+
+TEST(Equivalence, ClassClearancesMatchTheLiteralSearch) {
+    int first = 1;
+    int last = 400;
+    if (const char* seed = std::getenv("TARVEX_SEED")) first = last = std::atoi(seed);
+    int conflicts = 0;
+    int reached = 0;
+    for (int seed = first; seed <= last; ++seed) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        RunOptions = RunOptionSet{};
+        RunOptions.bTitleblockHeader = false;
+        RunOptions.bHighspeed = seed % 2 == 0;
+        RunOptions.bSortByNetName = seed % 3 != 0;
+        const std::string design = RandomNetDesign(rng);
+        const Output fast = RunSection(design, [] { WriteNetSection(WriteClassClearances); });
+        const Output literal = RunSection(design, [] { WriteNetSection(LiteralWriteClassClearances); });
+        ASSERT_EQ(literal.netlist, fast.netlist) << "seed " << seed << "\n" << design;
+        ASSERT_EQ(literal.log, fast.log) << "seed " << seed << "\n" << design;
+        ASSERT_EQ(literal.status, fast.status) << "seed " << seed;
+        conflicts += fast.log.find("The second Classclr") != std::string::npos;
+        reached += fast.netlist.find("classclr:") != std::string::npos;
+    }
+    if (first != last) {
+        EXPECT_GT(conflicts, 50);
+        EXPECT_GT(reached, 150);
+    }
 }
 
 TEST(Equivalence, BlockDefinitionsMatchTheLiteralPasses) {

@@ -2,4 +2,7 @@
 // sections against.
 #pragma once
 
+#include <cstdint>
+
 void LiteralWriteBlockDefinitions();
+void LiteralWriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount);
