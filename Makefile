@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DTARVEX_WERROR=ON
 
-.PHONY: all setup build demo test clean
+.PHONY: all setup build demo test picture clean
 
 all: build
 
@@ -23,6 +23,11 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+
+# The pictures of the dialog and the About box in the README, drawn by the
+# program itself without a display.
+picture: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsimdjson-dev libcli11-dev libgtest-dev
+  qt6-base-dev fonts-dejavu-core
 )
 
 missing=()

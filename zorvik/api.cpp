@@ -27,7 +27,7 @@ void CopyOut(std::string_view text, char* buffer) {
         n = kMaxText;
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     }
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
 }
 

@@ -1,0 +1,464 @@
+// The options dialog, the About box and the warning box, driven as a user
+// would: clicks, keys, and the switches the run finally sees. The save dialog,
+// the message box, the run and the program's end are the test's own, so no
+// test waits in a nested modal loop.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <sstream>
+
+#include "cli/cli_app.h"
+#include "run/command_line.h"
+#include "run/run_options.h"
+#include "test_files.h"
+#include "ui/about_box.h"
+#include "ui/dialog_font.h"
+#include "ui/form1.h"
+#include "ui/twips.h"
+#include "ui/warning_box.h"
+
+namespace {
+
+// What the dialog asked of the world outside it.
+struct Recorder {
+    QStringList fileAnswers;        // answers of the save dialog, in turn; "" cancels
+    QStringList initialNames;       // what each save dialog was opened with
+    QStringList statusBoxes;
+    std::vector<RunOptionSet> runs;
+    std::vector<std::string> runFiles;
+    std::vector<std::string> runCommandLines;
+    std::vector<void*> runWindows;
+    int programEnds = 0;
+    std::string statusToShow;       // the run reports this, when set
+
+    DialogServices services() {
+        DialogServices s;
+        s.chooseOutputFile = [this](QWidget*, const QString& initial) {
+            initialNames << initial;
+            return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        };
+        s.showStatusBox = [this](QWidget*, const QString& text) { statusBoxes << text; };
+        s.runNetlist = [this](const char* file, const RunHost& host) {
+            runs.push_back(RunOptions);
+            runFiles.push_back(file);
+            runCommandLines.push_back(host.commandLine);
+            runWindows.push_back(host.windowHandle);
+            if (!statusToShow.empty()) host.showStatusMessage(statusToShow);
+        };
+        s.endProgram = [this] { ++programEnds; };
+        return s;
+    }
+};
+
+template <typename T>
+T* Child(QWidget* window, const char* name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qFatal("no control %s", name);
+    return w;
+}
+
+QList<QWidget*> OpenWindows(const char* name) {
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible()) found << w;
+    }
+    return found;
+}
+
+void CloseBoxes() {
+    for (const char* name : {"frmAbout", "frmwarning"}) {
+        for (QWidget* w : OpenWindows(name)) w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string Switches(const RunOptionSet& o) {
+    std::string s;
+    for (bool b : {o.bSortByNetName, o.bPartProperties, o.bArticleProperty, o.bNetProperties, o.bTitleblockHeader,
+                   o.bHighspeed, o.bUseArticle, o.bUsePartNumber, o.bUseVarenummer}) {
+        s += b ? '1' : '0';
+    }
+    return s;
+}
+
+}  // namespace
+
+class DialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { CloseBoxes(); }
+
+    void startState() {
+        Recorder r;
+        Form1 form("design.json", r.services());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("Netlist Generation for Tarvex Format"));
+        QCOMPARE(form.size(), QSize(605, 252));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        for (const char* box : {"Check1", "Check2", "Check3", "Check4", "Check5", "Check6"}) {
+            QVERIFY2(Child<QCheckBox>(&form, box)->isChecked(), box);
+        }
+        QVERIFY(!Child<QRadioButton>(&form, "Option1")->isChecked());
+        QVERIFY(Child<QRadioButton>(&form, "Option2")->isChecked());
+        QVERIFY(!Child<QRadioButton>(&form, "Option3")->isChecked());
+        QVERIFY(Child<QLineEdit>(&form, "Iwl")->text().isEmpty());
+        QCOMPARE(Child<QLineEdit>(&form, "Iwl")->toolTip(), QString("Click to get filename"));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(&form, "MakeNetlist"));
+    }
+
+    void layoutFollowsTheTable() {
+        struct Row {
+            const char* name;
+            const char* caption;
+            int left, top, width, height;
+        };
+        const Row rows[] = {
+            {"Label1", "&Output Filename:", 360, 240, 2415, 255},
+            {"Iwl", "", 240, 600, 6615, 375},
+            {"BrowseButton", "&Browse...", 7080, 600, 975, 375},
+            {"Check1", "&Sort Nets by Net Name", 240, 1200, 1935, 255},
+            {"Check4", "Enable &Article Property for output", 3720, 1320, 2895, 255},
+            {"Check2", "Enable  &Part Properties for output", 240, 1560, 2895, 255},
+            {"MakeNetlist", "OK", 7080, 1560, 975, 375},
+            {"Frame1", "Article options", 3720, 1680, 2655, 1575},
+            {"Check3", "Enable &Net Properties for output", 240, 1920, 2775, 255},
+            {"Option1", "Use article property", 3840, 2040, 1935, 255},
+            {"CancelButton", "&Cancel", 7080, 2160, 975, 375},
+            {"Check6", "Enable &Highspeed package", 240, 2280, 2415, 255},
+            {"Option2", "Use Part Number property", 3840, 2400, 2415, 255},
+            {"Check5", "Create &header with titleblock information", 240, 2640, 3135, 255},
+            {"Option3", "Use Varenummer property", 3840, 2760, 2295, 255},
+            {"Command1", "C&lear All", 240, 3120, 1575, 375},
+            {"Command2", "Se&t All", 2040, 3120, 1575, 375},
+            {"Command3", "About", 7080, 3120, 975, 375},
+        };
+        Recorder r;
+        Form1 form("", r.services());
+        for (const Row& row : rows) {
+            QWidget* w = Child<QWidget>(&form, row.name);
+            const QRect inWindow(w->mapTo(&form, QPoint(0, 0)), w->size());
+            QCOMPARE(inWindow, TwipRect(row.left, row.top, row.width, row.height));
+            QString caption;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+            if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+            if (auto* g = qobject_cast<QGroupBox*>(w)) caption = g->title();
+            QCOMPARE(caption, QString(row.caption));
+        }
+        // No button is the dialog's default.
+        for (QPushButton* b : form.findChildren<QPushButton*>()) QVERIFY(!b->isDefault());
+    }
+
+    void switchRules_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("by click") << true;
+        QTest::newRow("by program") << false;
+    }
+
+    void switchRules() {
+        QFETCH(bool, byClick);
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        auto set = [&](const char* name, bool ticked) {
+            QCheckBox* box = Child<QCheckBox>(&form, name);
+            if (box->isChecked() == ticked) return;
+            if (byClick) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+            } else {
+                box->setChecked(ticked);
+            }
+            QCOMPARE(box->isChecked(), ticked);
+        };
+        auto ticked = [&](const char* name) { return Child<QCheckBox>(&form, name)->isChecked(); };
+        auto selected = [&](const char* name) { return Child<QRadioButton>(&form, name)->isChecked(); };
+
+        set("Check3", false);  // net properties off: highspeed goes too
+        QVERIFY(!ticked("Check6"));
+        set("Check3", true);  // back on: highspeed stays off
+        QVERIFY(!ticked("Check6"));
+        set("Check6", true);
+        QVERIFY(ticked("Check3"));
+        set("Check6", false);  // highspeed off: net properties stay
+        QVERIFY(ticked("Check3"));
+        set("Check3", false);
+        set("Check6", true);  // highspeed on brings net properties back
+        QVERIFY(ticked("Check3"));
+
+        Child<QRadioButton>(&form, "Option3")->click();
+        set("Check4", false);  // article off: no option selected
+        QVERIFY(!selected("Option1") && !selected("Option2") && !selected("Option3"));
+        Child<QRadioButton>(&form, "Option1")->click();  // still usable
+        QVERIFY(selected("Option1"));
+        Child<QRadioButton>(&form, "Option3")->click();
+        set("Check4", true);  // article on: Part Number, whatever was chosen
+        QVERIFY(selected("Option2") && !selected("Option3") && !selected("Option1"));
+    }
+
+    void clearAllThenOkGivesNineFalseSwitches() {
+        Recorder r;
+        Form1 form("", r.services());
+        Child<QPushButton>(&form, "Command1")->click();
+        Child<QLineEdit>(&form, "Iwl")->setText("out.net");
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(r.runs.size(), size_t(1));
+        QCOMPARE(Switches(r.runs[0]), std::string("000000000"));
+        QCOMPARE(r.programEnds, 1);
+    }
+
+    void setAllAfterClearAll() {
+        Recorder r;
+        Form1 form("", r.services());
+        Child<QPushButton>(&form, "Command1")->click();
+        Child<QPushButton>(&form, "Command2")->click();
+        Child<QLineEdit>(&form, "Iwl")->setText("out.net");
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(Switches(r.runs.at(0)), std::string("111111010"));
+    }
+
+    void runSeesTheSwitchesShown_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("start") << QStringList{} << "111111010";
+        QTest::newRow("no sort, varenummer") << QStringList{"Check1", "Option3"} << "011111001";
+        QTest::newRow("no part properties") << QStringList{"Check2"} << "101111010";
+        QTest::newRow("no header") << QStringList{"Check5"} << "111101010";
+        QTest::newRow("no highspeed") << QStringList{"Check6"} << "111110010";
+        QTest::newRow("no net properties") << QStringList{"Check3"} << "111010010";
+        QTest::newRow("article off, then article") << QStringList{"Check4", "Option1"} << "110111100";
+        QTest::newRow("article property") << QStringList{"Option1"} << "111111100";
+    }
+
+    void runSeesTheSwitchesShown() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, expected);
+        Recorder r;
+        Form1 form("board.json --log \"my log\"", r.services());
+        for (const QString& name : clicks) Child<QAbstractButton>(&form, name.toUtf8().constData())->click();
+        Child<QLineEdit>(&form, "Iwl")->setText("  ");  // blanks are a name: no check beyond empty
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(r.runs.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(Switches(r.runs[0])), expected);
+        QCOMPARE(r.runFiles[0], std::string("  "));
+        QCOMPARE(r.runCommandLines[0], std::string("board.json --log \"my log\""));
+        QCOMPARE(r.runWindows[0], reinterpret_cast<void*>(form.winId()));
+        QVERIFY(form.isHidden());
+    }
+
+    void emptyNameShowsOneWarningBox() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
+        QVERIFY(r.runs.empty());
+        QVERIFY(form.isVisible());
+        QWidget* warning = OpenWindows("frmwarning").first();
+        QCOMPARE(warning->windowTitle(), QString("Warning"));
+        QCOMPARE(Child<QLabel>(warning, "Label1")->text(), QString("Please specify a file name"));
+        QVERIFY(Child<QLabel>(warning, "Label1")->font().bold());
+        QCOMPARE(warning->size(), TwipSize(3780, 1605));
+        QVERIFY(warning->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void enterAndEscapeOnTheDialog() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QCOMPARE(r.programEnds, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // OK has the focus
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
+        // In the file name box Enter means nothing.
+        QLineEdit* name = Child<QLineEdit>(&form, "Iwl");
+        name->setFocus();
+        name->setText("out.net");
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(r.runs.empty());
+    }
+
+    void enterAndEscapeOnTheWarningBox() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QWidget* warning = OpenWindows("frmwarning").first();
+        warning->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(warning));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(warning, "Command1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(OpenWindows("frmwarning").size(), 0);
+    }
+
+    void aboutBox() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        Child<QPushButton>(&form, "Command3")->click();
+        Child<QPushButton>(&form, "Command3")->click();
+        QCOMPARE(OpenWindows("frmAbout").size(), 1);
+        QWidget* about = OpenWindows("frmAbout").first();
+        QCOMPARE(about->windowTitle(), QString("About Tarvex"));
+        QCOMPARE(Child<QLabel>(about, "lblTitle")->text(), QString("Tarvex"));
+        QCOMPARE(Child<QLabel>(about, "lblVersion")->text(), QString("Version 9.10.157"));
+        QCOMPARE(about->size(), TwipSize(6060, 3480));
+        QCOMPARE(about->geometry().topLeft(), QPoint(Px(2340), Px(1935)));
+        QVERIFY(!about->isModal());
+
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            if (OpenWindows("frmAbout").isEmpty()) Child<QPushButton>(&form, "Command3")->click();
+            QPointer<QWidget> box = OpenWindows("frmAbout").first();
+            box->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(box.isNull(), "closing destroys the box");
+        }
+        // Built afresh, with the same texts.
+        Child<QPushButton>(&form, "Command3")->click();
+        QCOMPARE(Child<QLabel>(OpenWindows("frmAbout").first(), "lblVersion")->text(), QString("Version 9.10.157"));
+    }
+
+    void browse() {
+        Recorder r;
+        r.fileAnswers = {"", "/tmp/first.net", "/tmp/second.net"};
+        Form1 form("", r.services());
+        QLineEdit* name = Child<QLineEdit>(&form, "Iwl");
+        name->setText("typed.net");
+        QPushButton* browse = Child<QPushButton>(&form, "BrowseButton");
+        browse->click();  // cancelled
+        QCOMPARE(name->text(), QString("typed.net"));
+        browse->click();
+        QCOMPARE(name->text(), QString("/tmp/first.net"));
+        name->setText("/tmp/edited.net");
+        browse->click();  // opens with the last file chosen, not the box's text
+        QCOMPARE(r.initialNames, (QStringList{"*.*", "*.*", "/tmp/first.net"}));
+        name->setText("/tmp/edited-again.net");
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(r.runFiles.at(0), std::string("/tmp/edited-again.net"));
+    }
+
+    void cancelAndCloseBoxEndWithoutARun() {
+        Recorder r;
+        {
+            Form1 form("", r.services());
+            form.show();
+            Child<QPushButton>(&form, "CancelButton")->click();
+            QVERIFY(!form.isVisible());
+            QCOMPARE(r.programEnds, 1);
+        }
+        {
+            Form1 form("", r.services());
+            form.show();
+            form.close();
+            QCOMPARE(r.programEnds, 1);  // the program ends with its last window
+        }
+        QVERIFY(r.runs.empty());
+    }
+
+    void statusBoxFromTheRun() {
+        Recorder r;
+        r.statusToShow = "Netlister reported warnings -- check Session Log";
+        Form1 form("", r.services());
+        Child<QPushButton>(&form, "Command3")->click();  // an open About box does not stop the run
+        Child<QLineEdit>(&form, "Iwl")->setText("out.net");
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(r.statusBoxes, QStringList{"Netlister reported warnings -- check Session Log"});
+        QCOMPARE(r.programEnds, 1);
+    }
+
+    void sharedAccessKeyMovesBetweenItsOwners() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* header = Child<QWidget>(&form, "Check5");
+        QWidget* highspeed = Child<QWidget>(&form, "Check6");
+        QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY(first == header || first == highspeed);
+        QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
+        QWidget* second = QApplication::focusWidget();
+        QVERIFY(second == header || second == highspeed);
+        QVERIFY(first != second);
+        QVERIFY(Child<QCheckBox>(&form, "Check5")->isChecked());  // moved, not toggled
+        QVERIFY(Child<QCheckBox>(&form, "Check6")->isChecked());
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);  // a key of its own clicks
+        QTRY_VERIFY(!Child<QCheckBox>(&form, "Check1")->isChecked());
+    }
+
+    void tabOrder() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QStringList visited;
+        for (int i = 0; i < 16; ++i) {
+            QString name = QApplication::focusWidget()->objectName();
+            if (name.startsWith("Option")) name = "the option group";
+            if (visited.isEmpty() || visited.last() != name) visited << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected = {"MakeNetlist", "Iwl",      "BrowseButton", "CancelButton",
+                                      "Check1",      "Check2",   "Check3",       "Check4",
+                                      "Command1",    "Check5",   "Check6",       "the option group",
+                                      "Command2",    "Command3", "MakeNetlist"};
+        QCOMPARE(visited.mid(0, expected.size()), expected);
+    }
+
+    void captionsFit() {
+        Recorder r;
+        Form1 form("", r.services());
+        form.show();
+        Child<QPushButton>(&form, "Command3")->click();
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        for (QWidget* window : {static_cast<QWidget*>(&form), OpenWindows("frmAbout").first(),
+                                OpenWindows("frmwarning").first()}) {
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                QVERIFY2(CaptionFits(child), qPrintable(window->objectName() + "." + child->objectName()));
+            }
+        }
+    }
+
+    void okWritesWhatTheCommandLineToolWrites() {
+        const TempDir dir;
+        const std::string design = TARVEX_DEMO_DESIGN;
+        const std::string fromDialog = (dir.path() / "dialog.net").string();
+        const std::string fromTool = (dir.path() / "tool.net").string();
+
+        DialogServices services = DialogServices::Standard();
+        services.showStatusBox = [](QWidget*, const QString&) {};
+        services.endProgram = [] {};
+        Form1 form(JoinCommandLine({design}), services);
+        Child<QCheckBox>(&form, "Check1")->click();  // no sorting
+        Child<QLineEdit>(&form, "Iwl")->setText(QString::fromStdString(fromDialog));
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+
+        std::ostringstream out, err;
+        RunCli({design, "-o", fromTool, "--no-sort"}, out, err);
+        const std::string written = ReadFileOr(fromDialog, "(no netlist from the dialog)");
+        QVERIFY(written.size() > 1000);
+        QCOMPARE(written, ReadFileOr(fromTool, "(no netlist from the tool)"));
+    }
+};
+
+QTEST_MAIN(DialogTest)
+#include "dialog_test.moc"

@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the library as a design file and, when it loads,
+// makes a whole run. The first byte chooses the switches; the rest is the
+// design. Nothing a design holds may crash the run or touch memory outside
+// its buffers.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "run/command_line.h"
+#include "run/netlist_run.h"
+#include "run/run_options.h"
+
+namespace {
+
+const std::string& ScratchDir() {
+    static const std::string dir = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base ? base : "/tmp") + "/tarvexnet-fuzz-XXXXXX";
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        return name;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string design = ScratchDir() + "/design.json";
+    const std::string output = ScratchDir() + "/out.net";
+    {
+        std::ofstream out(design, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+    const uint8_t switches = data[0];
+    RunOptions.bSortByNetName = switches & 1;
+    RunOptions.bPartProperties = switches & 2;
+    RunOptions.bArticleProperty = switches & 4;
+    RunOptions.bNetProperties = switches & 8;
+    RunOptions.bTitleblockHeader = switches & 16;
+    RunOptions.bHighspeed = switches & 32;
+    const int source = (switches >> 6) & 3;
+    RunOptions.bUseArticle = source == 1;
+    RunOptions.bUsePartNumber = source == 0;
+    RunOptions.bUseVarenummer = source == 2;
+
+    RunHost host;
+    host.commandLine = JoinCommandLine({design});
+    GenerateNetlist(output.c_str(), nullptr, host);
+    return 0;
+}

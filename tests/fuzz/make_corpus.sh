@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the fuzzer's seed corpus from the golden cases and the examples: each
+# design behind one byte of switches (all on, article from Part Number).
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/tests/fuzz/crashes/*.json; do
+  [ -f "$f" ] || continue
+  name=$(basename "$(dirname "$f")")-$(basename "$f" .json)
+  { printf '\077'; cat "$f"; } > "$out/$name"
+done

@@ -1,0 +1,25 @@
+// What the options dialog asks of the world outside it: a file chooser, the
+// end-of-run message box, the run itself and the program's end. The program
+// uses the standard ones; tests give their own, so that no test needs a
+// nested modal loop.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "run/netlist_run.h"
+
+class QWidget;
+
+struct DialogServices {
+    // Shows the save dialog with `initialName` in its name field; returns the
+    // chosen file's full path, or an empty text when the user cancelled.
+    std::function<QString(QWidget* parent, const QString& initialName)> chooseOutputFile;
+    // Shows the modal end-of-run message box.
+    std::function<void(QWidget* parent, const QString& text)> showStatusBox;
+    std::function<void(const char* sFileOut, const RunHost& host)> runNetlist;
+    // Ends the program at once, closing every window still open.
+    std::function<void()> endProgram;
+
+    static DialogServices Standard();
+};

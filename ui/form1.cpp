@@ -1,0 +1,202 @@
+#include "ui/form1.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "run/run_options.h"
+#include "ui/about_box.h"
+#include "ui/dialog_font.h"
+#include "ui/twips.h"
+#include "ui/warning_box.h"
+
+namespace {
+
+template <typename T>
+T* Place(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* widget = new T(caption, parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* button = Place<QPushButton>(parent, name, caption, geometry);
+    // Enter presses the button that has the focus; no button is the default.
+    button->setAutoDefault(true);
+    return button;
+}
+
+// The frame's children are placed in the window's coordinates, as the layout
+// gives them.
+QRect InFrame(QRect geometry, const QWidget* frame) { return geometry.translated(-frame->pos()); }
+
+}  // namespace
+
+Form1::Form1(std::string commandLine, DialogServices services_, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      sCommandLine(std::move(commandLine)),
+      services(std::move(services_)) {
+    setObjectName("Form1");
+    setWindowTitle("Netlist Generation for Tarvex Format");
+    setFixedSize(TwipSize(9075, 3780));
+    BuildControls();
+    ConnectRules();
+    SetTabOrder();
+    FitCaptions(this, 8);
+    MakeNetlist->setFocus();
+}
+
+void Form1::BuildControls() {
+    Label1 = Place<QLabel>(this, "Label1", "&Output Filename:", TwipRect(360, 240, 2415, 255));
+    Iwl = new QLineEdit(this);
+    Iwl->setObjectName("Iwl");
+    Iwl->setGeometry(TwipRect(240, 600, 6615, 375));
+    Iwl->setToolTip("Click to get filename");
+    Label1->setBuddy(Iwl);
+    BrowseButton = PlaceButton(this, "BrowseButton", "&Browse...", TwipRect(7080, 600, 975, 375));
+
+    Check1 = Place<QCheckBox>(this, "Check1", "&Sort Nets by Net Name", TwipRect(240, 1200, 1935, 255));
+    Check4 = Place<QCheckBox>(this, "Check4", "Enable &Article Property for output", TwipRect(3720, 1320, 2895, 255));
+    Check2 = Place<QCheckBox>(this, "Check2", "Enable  &Part Properties for output", TwipRect(240, 1560, 2895, 255));
+    MakeNetlist = PlaceButton(this, "MakeNetlist", "OK", TwipRect(7080, 1560, 975, 375));
+    Frame1 = Place<QGroupBox>(this, "Frame1", "Article options", TwipRect(3720, 1680, 2655, 1575));
+    Check3 = Place<QCheckBox>(this, "Check3", "Enable &Net Properties for output", TwipRect(240, 1920, 2775, 255));
+    Option1 = Place<QRadioButton>(Frame1, "Option1", "Use article property",
+                                  InFrame(TwipRect(3840, 2040, 1935, 255), Frame1));
+    CancelButton = PlaceButton(this, "CancelButton", "&Cancel", TwipRect(7080, 2160, 975, 375));
+    Check6 = Place<QCheckBox>(this, "Check6", "Enable &Highspeed package", TwipRect(240, 2280, 2415, 255));
+    Option2 = Place<QRadioButton>(Frame1, "Option2", "Use Part Number property",
+                                  InFrame(TwipRect(3840, 2400, 2415, 255), Frame1));
+    Check5 = Place<QCheckBox>(this, "Check5", "Create &header with titleblock information",
+                              TwipRect(240, 2640, 3135, 255));
+    Option3 = Place<QRadioButton>(Frame1, "Option3", "Use Varenummer property",
+                                  InFrame(TwipRect(3840, 2760, 2295, 255), Frame1));
+    Command1 = PlaceButton(this, "Command1", "C&lear All", TwipRect(240, 3120, 1575, 375));
+    Command2 = PlaceButton(this, "Command2", "Se&t All", TwipRect(2040, 3120, 1575, 375));
+    Command3 = PlaceButton(this, "Command3", "About", TwipRect(7080, 3120, 975, 375));
+
+    OptionGroup = new QButtonGroup(this);
+    for (QRadioButton* option : {Option1, Option2, Option3}) OptionGroup->addButton(option);
+    for (QCheckBox* box : {Check1, Check2, Check3, Check4, Check5, Check6}) box->setChecked(true);
+    Option2->setChecked(true);
+}
+
+void Form1::ConnectRules() {
+    // Each rule reacts to the change itself, so it holds for clicks and for
+    // changes made by the dialog's own buttons alike.
+    connect(Check3, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (!ticked) Check6->setChecked(false);
+    });
+    connect(Check6, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (ticked) Check3->setChecked(true);
+    });
+    connect(Check4, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (ticked) {
+            Option2->setChecked(true);
+        } else {
+            DeselectOptions();
+        }
+    });
+
+    connect(BrowseButton, &QPushButton::clicked, this, &Form1::Browse);
+    connect(MakeNetlist, &QPushButton::clicked, this, &Form1::MakeNetlistClicked);
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        close();
+        services.endProgram();
+    });
+    connect(Command1, &QPushButton::clicked, this, &Form1::ClearAll);
+    connect(Command2, &QPushButton::clicked, this, &Form1::SetAll);
+    connect(Command3, &QPushButton::clicked, this, &Form1::ShowAbout);
+}
+
+void Form1::SetTabOrder() {
+    const QList<QWidget*> order = {MakeNetlist, Iwl,    BrowseButton, CancelButton, Check1,  Check2,
+                                   Check3,      Check4, Command1,     Check5,       Check6,  Option2,
+                                   Option3,     Option1, Command2,    Command3};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void Form1::DeselectOptions() {
+    // An exclusive group keeps one button selected; let go of that for a moment.
+    OptionGroup->setExclusive(false);
+    for (QRadioButton* option : {Option1, Option2, Option3}) option->setChecked(false);
+    OptionGroup->setExclusive(true);
+}
+
+void Form1::SetAll() {
+    for (QCheckBox* box : {Check1, Check2, Check3, Check4, Check5, Check6}) box->setChecked(true);
+    Option2->setChecked(true);
+}
+
+void Form1::ClearAll() {
+    for (QCheckBox* box : {Check1, Check2, Check3, Check4, Check5, Check6}) box->setChecked(false);
+    DeselectOptions();
+}
+
+void Form1::ShowAbout() {
+    if (!About) {
+        About = new frmAbout();
+        About->show();
+    }
+    About->raise();
+    About->activateWindow();
+}
+
+void Form1::ShowFileNameWarning() {
+    if (!Warning) {
+        Warning = new frmwarning();
+        Warning->show();
+    }
+    Warning->raise();
+    Warning->activateWindow();
+}
+
+void Form1::Browse() {
+    const QString chosen = services.chooseOutputFile(this, sLastChosen);
+    if (chosen.isEmpty()) return;
+    sLastChosen = chosen;
+    sFileOut = chosen;
+    Iwl->setText(chosen);
+}
+
+void Form1::MakeNetlistClicked() {
+    if (Iwl->text().isEmpty()) {
+        ShowFileNameWarning();
+    } else {
+        RunFromDialog();
+    }
+}
+
+void Form1::RunFromDialog() {
+    RunOptions.bSortByNetName = Check1->checkState() != Qt::Unchecked;
+    RunOptions.bPartProperties = Check2->checkState() != Qt::Unchecked;
+    RunOptions.bArticleProperty = Check4->checkState() != Qt::Unchecked;
+    RunOptions.bNetProperties = Check3->checkState() != Qt::Unchecked;
+    RunOptions.bTitleblockHeader = Check5->checkState() != Qt::Unchecked;
+    RunOptions.bHighspeed = Check6->checkState() != Qt::Unchecked;
+    RunOptions.bUseArticle = Option1->isChecked();
+    RunOptions.bUsePartNumber = Option2->isChecked();
+    RunOptions.bUseVarenummer = Option3->isChecked();
+
+    sFileOut = Iwl->text();
+    // The window stays, hidden, for the run: the library takes it as the
+    // program's window.
+    hide();
+    if (!sFileOut.isEmpty()) {
+        RunHost host;
+        host.commandLine = sCommandLine;
+        host.windowHandle = reinterpret_cast<void*>(winId());
+        host.showStatusMessage = [this](const std::string& text) {
+            services.showStatusBox(this, QString::fromStdString(text));
+        };
+        services.runNetlist(QFile::encodeName(sFileOut).constData(), host);
+    }
+    services.endProgram();
+}
