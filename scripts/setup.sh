@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsimdjson-dev libcli11-dev libgtest-dev
+  libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
   qt6-base-dev fonts-dejavu-core
 )
 

@@ -352,4 +352,37 @@ TEST(Runs, LogGoesToTheLogFileWithLineFeeds) {
     EXPECT_EQ("Initializing\n", ReadFileOr(logPath, "(missing)"));
 }
 
+TEST(Kicad, PinTypesAndClassesMapOntoTheDesign) {
+    LibraryRun run(R"((export (version "E")
+  (nets
+    (net (code "9") (name "/A") (class "POWER")
+      (node (ref "U1") (pin "1") (pintype "input"))
+      (node (ref "U1") (pin "2") (pintype "bidirectional"))
+      (node (ref "U1") (pin "3") (pintype "output"))
+      (node (ref "U1") (pin "4") (pintype "open_collector"))
+      (node (ref "U1") (pin "5") (pintype "passive"))
+      (node (ref "U1") (pin "6") (pintype "tri_state"))
+      (node (ref "U1") (pin "7") (pintype "open_emitter"))
+      (node (ref "U1") (pin "8") (pintype "power_in"))
+      (node (ref "U1") (pin "9") (pintype "power_out"))
+      (node (ref "U1") (pin "10") (pintype "unspecified"))
+      (node (ref "U1") (pin "11") (pintype "input+no_connect"))
+      (node (ref "U1") (pin "12") (pintype "no_connect"))
+      (node (ref "U1") (pin "13")))
+    (net (code "10") (name "B") (class "Default"))))
+)");
+    ASSERT_EQ(0, run.result());
+    for (int t = 0; t < 8; ++t) SetPinMap(t, std::to_string(t).c_str());
+    MakeNetCurrent(0);
+    char buffer[ZorvikBufferSize];
+    EXPECT_EQ(1, GetNamedNetProperty("Class", buffer));
+    EXPECT_STREQ("POWER", buffer);
+    EXPECT_EQ("9", Copied(10));
+    std::string types;
+    for (int more = FirstNetPin(); more; more = NextNetPin()) types += Copied(6);
+    EXPECT_EQ("0123456774044", types);
+    MakeNetCurrent(1);
+    EXPECT_EQ(0, GetNamedNetProperty("Class", buffer));  // "Default" is no class
+}
+
 }  // namespace

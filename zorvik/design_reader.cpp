@@ -10,6 +10,7 @@
 #include <simdjson.h>
 #include <unordered_set>
 
+#include "kicad_netlist.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -479,17 +480,52 @@ private:
     Text defaultKind_;
 };
 
+enum class DesignForm { Json, KicadSexpr, KicadXml };
+
+// The form of a design file, told by its first bytes and never by its name:
+// KiCad writes XML into files named .net too.
+DesignForm FormOf(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty() && std::strchr(" \t\r\n", text[0]) != nullptr) text.remove_prefix(1);
+    // "(export" and "<?xml" or "<export" open KiCad's two forms; any other
+    // "(" or "<" goes to the same readers, which say what they expected.
+    if (!text.empty() && text[0] == '(') return DesignForm::KicadSexpr;
+    if (!text.empty() && text[0] == '<') return DesignForm::KicadXml;
+    return DesignForm::Json;
+}
+
+bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error) {
+    const std::string_view text(design.source.get(), design.sourceSize);
+    if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
+        error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
+        return false;
+    }
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = path + ":" + LineAndColumn(text.data(), nul) + ": the design file holds a NUL character";
+        return false;
+    }
+    KicadNetlist netlist;
+    const bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
+                                                   : ReadKicadXml(path, text, netlist, error);
+    if (ok) MapKicadNetlist(netlist, design);
+    return ok;
+}
+
 }  // namespace
 
 bool ReadDesign(const std::string& path, Design& design, std::string& error) {
     design = Design{};
     if (!LoadFile(path, design, error)) return false;
-    Reader reader(path, design, error);
-    if (!reader.read()) {
-        design = Design{};
-        return false;
+    const DesignForm form = FormOf(std::string_view(design.source.get(), design.sourceSize));
+    bool ok = false;
+    if (form == DesignForm::Json) {
+        Reader reader(path, design, error);
+        ok = reader.read();
+    } else {
+        ok = ReadKicad(path, form, design, error);
     }
-    return true;
+    if (!ok) design = Design{};
+    return ok;
 }
 
 }  // namespace zorvik

@@ -1,0 +1,55 @@
+// KiCad netlists, in either of the two forms KiCad writes (s-expression and
+// XML), read into one neutral form and mapped from there onto a Design.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design.h"
+
+namespace zorvik {
+
+struct KicadComponent {
+    std::string ref;
+    std::string value;
+    std::string footprint;
+    std::vector<std::pair<std::string, std::string>> fields;      // name, text
+    std::vector<std::pair<std::string, std::string>> properties;  // name, value
+};
+
+struct KicadNode {
+    std::string ref;
+    std::string pin;
+    std::string pinfunction;
+    std::string pintype;
+};
+
+struct KicadNet {
+    std::string code;
+    std::string name;
+    std::string netClass;
+    std::vector<KicadNode> nodes;
+};
+
+struct KicadNetlist {
+    std::string title, date, rev, company, source;
+    std::string comments[4];
+    std::vector<KicadComponent> components;
+    std::vector<KicadNet> nets;
+};
+
+// Each reader takes the whole file; on failure it sets `error` to one line
+// with the file, line and column.
+bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
+bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
+
+// Maps the netlist onto the design the library serves: components, nets,
+// pins and the titleblock, with KiCad's text escapes undone.
+void MapKicadNetlist(const KicadNetlist& netlist, Design& design);
+
+// "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
+std::string UnescapeKicad(std::string_view text);
+
+}  // namespace zorvik
