@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DTARVEX_WERROR=ON
 
-.PHONY: all setup build demo test picture clean
+.PHONY: all setup build demo test bench picture clean
 
 all: build
 
@@ -23,6 +23,10 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+
+# Speed and memory on large generated designs (see README).
+bench: build
+	python3 bench/bench.py $(BUILD)
 
 # The pictures of the dialog and the About box in the README, drawn by the
 # program itself without a display.

@@ -7,9 +7,21 @@
 #include "run/netlist_run.h"
 #include "run/run_status.h"
 
+// Our netlister library also checks a design without a run; another library
+// standing in for it may not, so the tool looks for it when asked.
+extern "C" int32_t CheckDesign(const char* commandLine) __attribute__((weak));
+
 namespace {
 
 constexpr const char* kVersion = "9.10.157";
+
+int CheckOnly(const CliRequest& request, std::ostream& err) {
+    if (CheckDesign == nullptr) {
+        err << "tarvexnet-cli: --check: this netlister library cannot check a design on its own\n";
+        return ExitNotWritten;
+    }
+    return CheckDesign(LibraryCommandLine(request).c_str()) == 0 ? ExitWritten : ExitNotWritten;
+}
 
 }  // namespace
 
@@ -25,9 +37,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     std::string articleSource = "part-number";
 
     app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
-               "(or warnings, with --werror), 2 nothing written.");
+               "(or warnings, with --werror), 2 nothing written. With --check: 0 the design\n"
+               "is good, 2 it is not.");
     app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
-    app.add_option("-o,--output", request.output, "netlist file to write")->required()->type_name("FILE");
+    auto* output = app.add_option("-o,--output", request.output, "netlist file to write")->type_name("FILE");
+    app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
     app.add_option("--log", request.logFile, "also write the session log to FILE")->type_name("FILE");
     app.add_flag("--no-sort", noSort, "do not sort the nets by name");
     app.add_flag("--no-part-properties", noPartProperties,
@@ -63,6 +77,12 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         return false;
     }
 
+    if (!request.checkOnly && request.output.empty()) {
+        err << "tarvexnet-cli: --output is required (see --help)\n";
+        exitCode = ExitNotWritten;
+        return false;
+    }
+
     RunOptionSet& o = request.options;
     o.bSortByNetName = !noSort;
     o.bPartProperties = !noPartProperties;
@@ -92,6 +112,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CliRequest request;
     int exitCode = ExitWritten;
     if (!ParseCliArguments(args, request, exitCode, out, err)) return exitCode;
+    if (request.checkOnly) return CheckOnly(request, err);
 
     RunOptions = request.options;
     RunHost host;

@@ -12,6 +12,7 @@ struct CliRequest {
     std::string output;
     std::string logFile;
     bool warningsAreErrors = false;
+    bool checkOnly = false;  // read and check the design, write nothing
     RunOptionSet options;
 };
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "run/netlist_run.h"
@@ -35,9 +35,38 @@ constexpr int32_t nMaxReferenceLength = 9;
 constexpr int32_t nWrapAbove = 80;
 
 struct BlockMember {
-    std::string sReference;  // as the buffer holds it after PadSpaces
-    std::string sBlock;      // empty: no block
-    bool bLongSymbol;        // the reference symbol is longer than the buffer
+    std::string_view sReference;  // as the buffer holds it after PadSpaces
+    std::string_view sBlock;      // empty: no block
+    uint32_t nReferenceId;        // equal references share one id
+    bool bLongSymbol;             // the reference symbol is longer than the buffer
+};
+
+// Numbers the distinct references: an open-addressing table over the kept
+// texts, sized once for all components, so no reference costs an allocation.
+class ReferenceIds {
+public:
+    explicit ReferenceIds(size_t nExpected) {
+        size_t nSlots = 16;
+        while (nSlots < 2 * nExpected) nSlots *= 2;
+        slots_.assign(nSlots, 0);
+    }
+
+    uint32_t of(std::string_view sReference) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = std::hash<std::string_view>{}(sReference) & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == 0) {
+                texts_.push_back(sReference);
+                slots_[at] = static_cast<uint32_t>(texts_.size());
+                return slots_[at] - 1;
+            }
+            if (texts_[slots_[at] - 1] == sReference) return slots_[at] - 1;
+        }
+    }
+    size_t count() const { return texts_.size(); }
+
+private:
+    std::vector<uint32_t> slots_;  // id + 1, or 0 for a free slot
+    std::vector<std::string_view> texts_;
 };
 
 class BlockWriter {
@@ -49,28 +78,52 @@ public:
     }
 
 private:
+    // Copies a text, with its ending zero, into the writer's own store; the
+    // views stay valid since the store's blocks never move, and each view's
+    // data() is a zero-ended text for the library.
+    std::string_view Keep(const char* sText) {
+        const size_t nLength = std::char_traits<char>::length(sText);
+        if (store_.empty() || store_.back().size() + nLength + 1 > store_.back().capacity()) {
+            store_.emplace_back();
+            store_.back().reserve(std::max<size_t>(nLength + 1, 1 << 16));
+        }
+        std::string& block = store_.back();
+        const size_t nAt = block.size();
+        block.append(sText, nLength + 1);
+        return std::string_view(block.data() + nAt, nLength);
+    }
+
     void ReadComponents() {
         RewindInstanceFile();
+        size_t nCount = 0;
+        while (LoadInstance() != 0) ++nCount;
+        RewindInstanceFile();
+        members_.reserve(nCount);
+        ReferenceIds ids(nCount);
+        char sReference[ZorvikBufferSize];
+        char sBlock[ZorvikBufferSize];
         while (LoadInstance() != 0) {
-            char sReference[ZorvikBufferSize] = {};
             CopySymbol(3, sReference);
             PadSpaces(sReference, CLen(sReference));
-            char sBlock[ZorvikBufferSize] = {};
-            ReadPartProperty("Block", sBlock);
-            members_.push_back({sReference, sBlock, SymbolLength(3) >= ZorvikBufferSize});
+            static constexpr PropertyName Block("Block");
+            ReadPartProperty(Block, sBlock);
+            const std::string_view sRef = Keep(sReference);
+            members_.push_back({sRef, sBlock[0] ? Keep(sBlock) : std::string_view(), ids.of(sRef),
+                                SymbolLength(3) >= ZorvikBufferSize});
         }
         RewindInstanceFile();
+        handled_.assign(ids.count(), false);
         for (size_t n = 0; n < members_.size(); ++n) {
             if (!members_[n].sBlock.empty()) blockMembers_[members_[n].sBlock].push_back(n);
         }
     }
 
-    bool IsHandled(size_t n) const { return handled_.count(members_[n].sReference) != 0; }
-    void Handle(size_t n) { handled_.insert(members_[n].sReference); }
+    bool IsHandled(size_t n) const { return handled_[members_[n].nReferenceId]; }
+    void Handle(size_t n) { handled_[members_[n].nReferenceId] = true; }
 
     void PlayFirstPass() {
         if (members_.empty()) return;
-        const std::string& sPassBlock = members_[0].sBlock;
+        const std::string_view sPassBlock = members_[0].sBlock;
         if (!sPassBlock.empty()) StartRecord(0);
         Handle(0);
         for (size_t n = 1; n < members_.size(); ++n) {
@@ -108,10 +161,10 @@ private:
         const BlockMember& m = members_[n];
         WriteCrLf(NetlistStream);
         WriteString(NetlistStream, ".blo ");
-        WriteQuoted(m.sBlock.c_str());
+        WriteQuoted(m.sBlock.data());
         WriteString(NetlistStream, " : ");
         CheckReference(n);
-        WriteQuoted(m.sReference.c_str());
+        WriteQuoted(m.sReference.data());
         nColumn_ = static_cast<int32_t>(m.sBlock.size() + m.sReference.size()) + 8;
     }
 
@@ -124,10 +177,10 @@ private:
             WriteString(NetlistStream, " \\");
             WriteCrLf(NetlistStream);
             WriteString(NetlistStream, "            ");
-            WriteQuoted(m.sReference.c_str());
+            WriteQuoted(m.sReference.data());
             nColumn_ = 12;
         } else {
-            WriteQuoted(m.sReference.c_str());
+            WriteQuoted(m.sReference.data());
             nColumn_ += nLength + 3;
         }
     }
@@ -138,7 +191,7 @@ private:
         WriteString(SessionLogStream, "WARNING: Reference is too long '");
         WriteFullReference(n);
         WriteString(SessionLogStream, "', truncated to ");
-        WriteString(SessionLogStream, m.sReference.c_str());
+        WriteString(SessionLogStream, m.sReference.data());
         WriteString(SessionLogStream, " in the block section");
         WriteCrLf(SessionLogStream);
         RaiseStatus("W");
@@ -150,7 +203,7 @@ private:
     void WriteFullReference(size_t n) {
         const BlockMember& m = members_[n];
         if (!m.bLongSymbol) {
-            WriteString(SessionLogStream, m.sReference.c_str());
+            WriteString(SessionLogStream, m.sReference.data());
             return;
         }
         RewindInstanceFile();
@@ -159,9 +212,10 @@ private:
         RewindInstanceFile();
     }
 
+    std::vector<std::string> store_;
     std::vector<BlockMember> members_;
     std::unordered_map<std::string_view, std::vector<size_t>> blockMembers_;
-    std::unordered_set<std::string_view> handled_;
+    std::vector<bool> handled_;  // by reference id
     int32_t nColumn_ = 0;
 };
 

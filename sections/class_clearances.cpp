@@ -36,10 +36,12 @@ void FindClassCarriers() {
     for (int32_t k = 0; k < nNetCount; ++k) {
         MakeNetCurrent(k);
         char sClass[ZorvikBufferSize];
-        ReadNetProperty("Class", sClass);
+        static constexpr PropertyName Class("Class");
+        static constexpr PropertyName ClassClr("Classclr");
+        ReadNetProperty(Class, sClass);
         if (CLen(sClass) == 0) continue;
         char sClassClr[ZorvikBufferSize];
-        ReadNetProperty("Classclr", sClassClr);
+        ReadNetProperty(ClassClr, sClassClr);
         if (CLen(sClassClr) == 0) continue;
         char sName[ZorvikBufferSize];
         CopySymbol(0, sName);

@@ -10,7 +10,7 @@
 namespace {
 
 struct NetOptionRow {
-    const char* sName;  // asked for first; then in lower case
+    PropertyName name;  // asked for under this name first; then in lower case
     const char* sKey;
     bool bHighspeedOnly;
     int nReadOrder;     // 1-based place in the order the properties are read
@@ -100,7 +100,7 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
     if (!RunOptions.bNetProperties) return;
 
     char sValues[nRows][ZorvikBufferSize];
-    for (const int nRow : ReadSequence.nRow) ReadNetProperty(NetOptionTable[nRow].sName, sValues[nRow]);
+    for (const int nRow : ReadSequence.nRow) ReadNetProperty(NetOptionTable[nRow].name, sValues[nRow]);
 
     bool bAnyOption = false;
     for (int n = 0; n < nRows && !bAnyOption; ++n) {

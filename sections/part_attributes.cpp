@@ -10,14 +10,14 @@
 namespace {
 
 struct AttributeRow {
-    const char* sName;   // asked for first; then in lower case
+    PropertyName name;   // asked for under this name first; then in lower case
     const char* sLead;   // the item's form when no earlier value is non-empty
     const char* sComma;  // its form after an earlier non-empty value
     int32_t nAdded;      // added to the count with the value's length
 };
 
 // Rows 3 to 12 of the group; X and Y come first and have rules of their own.
-const AttributeRow AttributeRows[] = {
+constexpr AttributeRow AttributeRows[] = {
     {"Layer", "lay=", ",lay=", 5},      {"Direction", "dir=", ",dir=", 5},
     {"Mirror", "", ",", 0},             {"Height", "hei=", ",hei=", 5},
     {"Lambda", "lam=", ",lam=", 5},     {"Room", "roo=", ",roo=", 5},
@@ -57,11 +57,13 @@ void WritePartAttributes() {
     char sX[ZorvikBufferSize];
     char sY[ZorvikBufferSize];
     char sValues[nRows][ZorvikBufferSize];
-    ReadPartProperty("X", sX);
-    ReadPartProperty("Y", sY);
+    static constexpr PropertyName X("X");
+    static constexpr PropertyName Y("Y");
+    ReadPartProperty(X, sX);
+    ReadPartProperty(Y, sY);
     bool bAnyValue = CLen(sX) > 0 || CLen(sY) > 0;
     for (int n = 0; n < nRows; ++n) {
-        ReadPartProperty(AttributeRows[n].sName, sValues[n]);
+        ReadPartProperty(AttributeRows[n].name, sValues[n]);
         bAnyValue = bAnyValue || CLen(sValues[n]) > 0;
     }
     if (!bAnyValue) return;

@@ -6,26 +6,19 @@ namespace {
 
 using Lookup = int32_t (*)(const char*, char*);
 
-int32_t ReadWithLowerCaseRetry(Lookup lookup, const char* sName, char* sValue) {
+int32_t ReadWithLowerCaseRetry(Lookup lookup, const PropertyName& name, char* sValue) {
     sValue[0] = '\0';
-    const int32_t nResult = lookup(sName, sValue);
-    if (CLen(sValue) > 0) return nResult;
-    char sLower[ZorvikBufferSize];
-    int32_t n = 0;
-    for (; sName[n] != '\0' && n < ZorvikBufferSize - 1; ++n) {
-        const char c = sName[n];
-        sLower[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    sLower[n] = '\0';
-    return lookup(sLower, sValue);
+    const int32_t nResult = lookup(name.sName, sValue);
+    if (sValue[0] != '\0') return nResult;
+    return lookup(name.sLower, sValue);
 }
 
 }  // namespace
 
-int32_t ReadPartProperty(const char* sName, char* sValue) {
-    return ReadWithLowerCaseRetry(GetNamedPartProperty, sName, sValue);
+int32_t ReadPartProperty(const PropertyName& name, char* sValue) {
+    return ReadWithLowerCaseRetry(GetNamedPartProperty, name, sValue);
 }
 
-int32_t ReadNetProperty(const char* sName, char* sValue) {
-    return ReadWithLowerCaseRetry(GetNamedNetProperty, sName, sValue);
+int32_t ReadNetProperty(const PropertyName& name, char* sValue) {
+    return ReadWithLowerCaseRetry(GetNamedNetProperty, name, sValue);
 }

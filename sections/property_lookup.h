@@ -4,9 +4,24 @@
 
 #include <cstdint>
 
+// A property name with its all-lower-case form, made once (at compile time
+// for the sections' tables) rather than at every lookup.
+struct PropertyName {
+    static constexpr int nMaxLength = 31;
+    char sName[nMaxLength + 1] = {};
+    char sLower[nMaxLength + 1] = {};
+
+    constexpr PropertyName(const char* s) {  // NOLINT: names are written as literals
+        for (int n = 0; s[n] != '\0' && n < nMaxLength; ++n) {
+            sName[n] = s[n];
+            sLower[n] = (s[n] >= 'A' && s[n] <= 'Z') ? static_cast<char>(s[n] - 'A' + 'a') : s[n];
+        }
+    }
+};
+
 // Reads a part property of the current component into `sValue` (a library
 // buffer). Returns the library's result code of the last lookup made.
-int32_t ReadPartProperty(const char* sName, char* sValue);
+int32_t ReadPartProperty(const PropertyName& name, char* sValue);
 
 // The same for a property of the current net.
-int32_t ReadNetProperty(const char* sName, char* sValue);
+int32_t ReadNetProperty(const PropertyName& name, char* sValue);

@@ -244,7 +244,8 @@ TEST(NetOrder, IsNaturalAndStable) {
     const std::vector<std::pair<const char*, const char*>> ordered = {
         {"DATA2", "DATA10"}, {"7", "07"},   {"A", "AB"},   {"", "A"},
         {"A1B", "A01A"},     {"A9", "A10"}, {"B", "a"},    {"X1Y2", "X1Y10"},
-        {"N", "N0"},         {"a\x7f", "a\xc3\xa9"},       {"99999999999999999999", "100000000000000000000"},
+        {"N", "N0"},         {"a\x7f", "a\xc3\xa9"},       {"A1", "AB"},   {"A-2", "A-10"},
+        {"X", "X1"},         {"X1", "X1A"},                {"ab", "b1"},   {"1A", "01"},       {"99999999999999999999", "100000000000000000000"},
     };
     for (const auto& [lo, hi] : ordered) {
         EXPECT_TRUE(zorvik::NaturalLess(lo, hi)) << lo << " < " << hi;

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "run/zorvik.h"
+#include "command_line.h"
+#include "design_reader.h"
 #include "session.h"
 
 namespace {
@@ -51,6 +53,21 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
         return 1;
     }
     gSession = std::move(session);
+    return 0;
+}
+
+// Not one of the 22: reads and checks the design named on the command line,
+// and writes nothing. Front ends look it up at run time, so a library without
+// it can still stand in.
+ZORVIK_API int32_t CheckDesign(const char* commandLine) {
+    zorvik::LibraryArguments args;
+    std::string error;
+    zorvik::Design design;
+    if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error) ||
+        !zorvik::ReadDesign(args.design, design, error)) {
+        ReportFailure(error);
+        return 1;
+    }
     return 0;
 }
 
@@ -117,13 +134,15 @@ int32_t GetStandardSymbol(int32_t symbol) {
 }
 
 int32_t GetNamedPartProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession ? gSession->partProperty(Safe(name)) : nullptr;
+    const zorvik::Property* p = gSession && gSession->componentHasProperties()
+                                    ? gSession->partProperty(Safe(name)) : nullptr;
     CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
     return p ? 1 : 0;
 }
 
 int32_t GetNamedNetProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession ? gSession->netProperty(Safe(name)) : nullptr;
+    const zorvik::Property* p = gSession && gSession->netHasProperties()
+                                    ? gSession->netProperty(Safe(name)) : nullptr;
     CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
     return p ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source_file.h"
+
 namespace zorvik {
 
 // A text of the design. Texts are stored as an offset and a size; the top bit
@@ -58,8 +60,7 @@ enum TitleField : int {
 };
 
 struct Design {
-    std::unique_ptr<char[]> source;  // the design file's bytes, then zero padding
-    size_t sourceSize = 0;
+    SourceBytes source;              // the design file's bytes, then zero padding
     std::string unescaped;           // texts that held escapes, unescaped
     Text titleblock[kTitleFieldCount];
     std::vector<Component> components;
@@ -68,7 +69,7 @@ struct Design {
     std::vector<Property> properties;
 
     std::string_view view(Text t) const {
-        const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.get();
+        const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.data();
         return std::string_view(store + t.offset, t.length());
     }
 

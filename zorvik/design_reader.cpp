@@ -18,53 +18,6 @@ namespace {
 
 using namespace simdjson;
 
-// Reads the whole file into a buffer followed by the zero padding the JSON
-// parser reads past the end.
-bool LoadFile(const std::string& path, Design& design, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": cannot open the design file: " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = path + ": the design file is a directory";
-        ::close(fd);
-        return false;
-    }
-    size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 1 << 16;
-    size_t size = 0;
-    std::unique_ptr<char[]> buffer(new char[capacity + SIMDJSON_PADDING]);
-    for (;;) {
-        if (size == capacity) {
-            // The file grew, or is not a regular file: make room and go on.
-            std::unique_ptr<char[]> bigger(new char[capacity * 2 + SIMDJSON_PADDING]);
-            std::memcpy(bigger.get(), buffer.get(), size);
-            buffer = std::move(bigger);
-            capacity *= 2;
-        }
-        const ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = path + ": cannot read the design file: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        size += static_cast<size_t>(got);
-        if (size > std::numeric_limits<uint32_t>::max() / 2) {
-            error = path + ": the design file is larger than 2 GiB";
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    std::memset(buffer.get() + size, 0, SIMDJSON_PADDING);
-    design.source = std::move(buffer);
-    design.sourceSize = size;
-    return true;
-}
-
 const char* Describe(std::string_view token) {
     if (token.empty()) return "nothing";
     switch (token[0]) {
@@ -126,8 +79,9 @@ public:
         : path_(path), design_(design), error_(error) {}
 
     bool read() {
-        begin_ = design_.source.get();
-        size_ = design_.sourceSize;
+        begin_ = design_.source.data();
+        size_ = design_.source.size();
+        ReserveFor(size_);
         if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
             return failStage1(e);
         }
@@ -148,6 +102,16 @@ public:
     }
 
 private:
+    // Room for as many records as a file of this size can hold, so the arrays
+    // never grow by copying. Capacity that is never used is never touched, so
+    // it costs neither time nor resident memory.
+    void ReserveFor(size_t bytes) {
+        design_.components.reserve(bytes / 24);
+        design_.nets.reserve(bytes / 24);
+        design_.pins.reserve(bytes / 16);
+        design_.properties.reserve(bytes / 16);
+    }
+
     bool failAt(const char* where, const std::string& message) {
         error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " +
                  message;
@@ -495,7 +459,7 @@ DesignForm FormOf(std::string_view text) {
 }
 
 bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error) {
-    const std::string_view text(design.source.get(), design.sourceSize);
+    const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
         return false;
@@ -515,8 +479,8 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
 
 bool ReadDesign(const std::string& path, Design& design, std::string& error) {
     design = Design{};
-    if (!LoadFile(path, design, error)) return false;
-    const DesignForm form = FormOf(std::string_view(design.source.get(), design.sourceSize));
+    if (!design.source.load(path, error)) return false;
+    const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
     bool ok = false;
     if (form == DesignForm::Json) {
         Reader reader(path, design, error);

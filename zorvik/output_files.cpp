@@ -138,11 +138,7 @@ void SessionLog::write(std::string_view text) {
     logFile_.write(text);
 }
 
-void SessionLog::endLine() {
-    write("\n");
-    stderr_.flush();
-    logFile_.flush();
-}
+void SessionLog::endLine() { write("\n"); }
 
 void SessionLog::close() {
     std::string ignored;

@@ -35,6 +35,10 @@ public:
 
     // The text of a symbol for what is current; empty when it has none.
     std::string_view symbol(int32_t symbol);
+    // Most components and nets have no properties: asking first spares the
+    // lookup of every name.
+    bool componentHasProperties() const { return component_ && component_->propertyCount > 0; }
+    bool netHasProperties() const { return net_ && net_->propertyCount > 0; }
     const Property* partProperty(std::string_view name) const;
     const Property* netProperty(std::string_view name) const;
     std::string_view text(Text t) const { return design_.view(t); }

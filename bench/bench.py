@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""The benchmark: for each design size, the time to read and check the design
+(tarvexnet-cli --check), the time of the whole run with all switches on, a
+bare simdjson DOM parse of the same file (the floor), Python's json.load, and
+peak memory. Every figure is the median of several runs of whole processes.
+
+    bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def measure(argv, runs):
+    """Median wall time and median peak resident memory (MB) of a command."""
+    times, peaks = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        with open(os.devnull, "wb") as null:
+            proc = subprocess.Popen(argv, stdout=null, stderr=null)
+            _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            sys.exit(f"bench: {' '.join(argv)} exited {code}")
+        times.append(elapsed)
+        peaks.append(usage.ru_maxrss / 1024.0)
+    return statistics.median(times), statistics.median(peaks)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="10000,20000,40000,80000,160000")
+    args = parser.parse_args()
+    build = args.build
+    work = os.path.join(build, "bench")
+    os.makedirs(work, exist_ok=True)
+    cli = os.path.join(build, "tarvexnet-cli")
+    floor = os.path.join(build, "tarvexnet-dom-floor")
+    gen = os.path.join(build, "tarvexnet-gen-design")
+
+    header = ("components", "nets", "pins", "MB", "floor s", "check s", "run s", "run/check",
+              "check/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/check")
+    print(" ".join(f"{h:>12}" for h in header))
+    rows = {}
+    for n in [int(s) for s in args.sizes.split(",")]:
+        design = os.path.join(work, f"design-{n}.json")
+        counts = subprocess.run([gen, str(n), "1", design], check=True, capture_output=True, text=True)
+        comps, nets, pins = (int(x) for x in counts.stdout.split())
+        size_mb = os.path.getsize(design) / 1e6
+        output = os.path.join(work, f"design-{n}.net")
+        t_floor, m_floor = measure([floor, design], args.runs)
+        t_check, m_check = measure([cli, "--check", design], args.runs)
+        t_run, m_run = measure([cli, "-o", output, design], args.runs)
+        t_py, _ = measure([sys.executable, "-c", "import json,sys; json.load(open(sys.argv[1]))", design],
+                          max(1, args.runs // 2))
+        rows[n] = t_run
+        values = (comps, nets, pins, f"{size_mb:.1f}", f"{t_floor:.3f}", f"{t_check:.3f}", f"{t_run:.3f}",
+                  f"{t_run / t_check:.2f}", f"{t_check / t_floor:.2f}", f"{size_mb / t_check:.0f}",
+                  f"{m_run:.0f}", f"{m_run / size_mb:.2f}", f"{t_py:.3f}", f"{t_py / t_check:.1f}")
+        print(" ".join(f"{v:>12}" for v in values), flush=True)
+        print(f"{'':>12} (floor peak {m_floor:.0f} MB = {m_floor / size_mb:.2f} x design; "
+              f"check peak {m_check:.0f} MB)", flush=True)
+    if 80000 in rows and 160000 in rows:
+        print(f"doubling from 80000 to 160000 components: {rows[160000] / rows[80000]:.2f} x the time")
+
+
+if __name__ == "__main__":
+    main()
