@@ -6,20 +6,20 @@
 // pass is led by the first component whose reference is not yet handled, and
 // takes every later component of the leader's block whose reference is not
 // handled, while handling every component without a block. Rather than walk
-// all components once per pass, the section reads every reference and block
-// in one walk and plays the passes from that:
-//   - the first pass is played in full, component by component; after it
-//     every component without a block is handled;
-//   - every later pass is led by the first component not yet handled (the
-//     leader only moves forward) and can take only components of its block,
-//     so it visits just the components of that block; a block leads at most
-//     one such pass, since its pass handles all of its components.
+// all components once per pass, the section walks them once:
+//   - the first pass is played during that walk, component by component;
+//     after it every component without a block is handled;
+//   - the components it leaves, those of other blocks, are kept for the later
+//     passes. Each later pass is led by the first kept component not yet
+//     handled (the leader only moves forward) and can take only components of
+//     its block, so it visits just those; a block leads at most one such
+//     pass, since its pass handles all of its components.
 // The handled references are kept in a hash set. The output is the same, byte
 // for byte, as walking all components in every pass.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <algorithm>
 #include <vector>
 
 #include "run/netlist_run.h"
@@ -34,188 +34,220 @@ namespace {
 constexpr int32_t nMaxReferenceLength = 9;
 constexpr int32_t nWrapAbove = 80;
 
-struct BlockMember {
-    std::string_view sReference;  // as the buffer holds it after PadSpaces
-    std::string_view sBlock;      // empty: no block
-    uint32_t nReferenceId;        // equal references share one id
-    bool bLongSymbol;             // the reference symbol is longer than the buffer
-};
-
-// Numbers the distinct references: an open-addressing table over the kept
-// texts, sized once for all components, so no reference costs an allocation.
-class ReferenceIds {
+// Texts copied once, with their ending zeros, into blocks that never move:
+// a view's data() is a zero-ended text for the library.
+class TextStore {
 public:
-    explicit ReferenceIds(size_t nExpected) {
-        size_t nSlots = 16;
-        while (nSlots < 2 * nExpected) nSlots *= 2;
-        slots_.assign(nSlots, 0);
-    }
-
-    uint32_t of(std::string_view sReference) {
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = std::hash<std::string_view>{}(sReference) & mask;; at = (at + 1) & mask) {
-            if (slots_[at] == 0) {
-                texts_.push_back(sReference);
-                slots_[at] = static_cast<uint32_t>(texts_.size());
-                return slots_[at] - 1;
-            }
-            if (texts_[slots_[at] - 1] == sReference) return slots_[at] - 1;
+    std::string_view Keep(std::string_view sText) {
+        if (blocks_.empty() || blocks_.back().size() + sText.size() + 1 > blocks_.back().capacity()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max<size_t>(sText.size() + 1, 1 << 16));
         }
+        std::string& block = blocks_.back();
+        const size_t nAt = block.size();
+        block.append(sText);
+        block.push_back('\0');
+        return std::string_view(block.data() + nAt, sText.size());
     }
-    size_t count() const { return texts_.size(); }
 
 private:
-    std::vector<uint32_t> slots_;  // id + 1, or 0 for a free slot
-    std::vector<std::string_view> texts_;
+    std::vector<std::string> blocks_;
+};
+
+// The handled references: an open-addressing set over kept texts, sized for
+// the components up front (and grown by doubling past that), so a reference
+// costs no allocation of its own.
+class ReferenceSet {
+public:
+    explicit ReferenceSet(TextStore& store) : store_(store), slots_(16) {}
+
+    void Reserve(size_t nExpected) {
+        size_t nSlots = 16;
+        while (nSlots < 2 * nExpected + 2) nSlots *= 2;
+        if (nSlots > slots_.size()) Rehash(nSlots);
+    }
+
+    bool Contains(std::string_view sReference) const { return slots_[Find(sReference)].data() != nullptr; }
+
+    void Insert(std::string_view sReference) {
+        std::string_view& slot = slots_[Find(sReference)];
+        if (slot.data() != nullptr) return;
+        slot = store_.Keep(sReference);
+        if (++nCount_ * 2 > slots_.size()) Grow();
+    }
+
+private:
+    size_t Find(std::string_view sReference) const {
+        const size_t mask = slots_.size() - 1;
+        size_t at = std::hash<std::string_view>{}(sReference) & mask;
+        while (slots_[at].data() != nullptr && slots_[at] != sReference) at = (at + 1) & mask;
+        return at;
+    }
+
+    void Grow() { Rehash(slots_.size() * 2); }
+
+    void Rehash(size_t nSlots) {
+        std::vector<std::string_view> old(nSlots);
+        old.swap(slots_);
+        for (const std::string_view s : old) {
+            if (s.data() != nullptr) slots_[Find(s)] = s;
+        }
+    }
+
+    TextStore& store_;
+    std::vector<std::string_view> slots_;  // a null view is a free slot
+    size_t nCount_ = 0;
+};
+
+// A component that the first pass leaves to a later one.
+struct KeptComponent {
+    std::string_view sReference;  // as the buffer holds it after PadSpaces
+    std::string_view sBlock;
+    size_t nWalkIndex;            // its place in the component walk
+    bool bLongSymbol;             // the reference symbol is longer than the buffer
 };
 
 class BlockWriter {
 public:
     void Run() {
-        ReadComponents();
         PlayFirstPass();
         PlayLaterPasses();
     }
 
 private:
-    // Copies a text, with its ending zero, into the writer's own store; the
-    // views stay valid since the store's blocks never move, and each view's
-    // data() is a zero-ended text for the library.
-    std::string_view Keep(const char* sText) {
-        const size_t nLength = std::char_traits<char>::length(sText);
-        if (store_.empty() || store_.back().size() + nLength + 1 > store_.back().capacity()) {
-            store_.emplace_back();
-            store_.back().reserve(std::max<size_t>(nLength + 1, 1 << 16));
-        }
-        std::string& block = store_.back();
-        const size_t nAt = block.size();
-        block.append(sText, nLength + 1);
-        return std::string_view(block.data() + nAt, nLength);
+    // The current component's reference and block, as the buffers hold them.
+    void Fetch() {
+        CopySymbol(3, sReference_);
+        PadSpaces(sReference_, CLen(sReference_));
+        static constexpr PropertyName Block("Block");
+        ReadPartProperty(Block, sBlock_);
     }
-
-    void ReadComponents() {
-        RewindInstanceFile();
-        size_t nCount = 0;
-        while (LoadInstance() != 0) ++nCount;
-        RewindInstanceFile();
-        members_.reserve(nCount);
-        ReferenceIds ids(nCount);
-        char sReference[ZorvikBufferSize];
-        char sBlock[ZorvikBufferSize];
-        while (LoadInstance() != 0) {
-            CopySymbol(3, sReference);
-            PadSpaces(sReference, CLen(sReference));
-            static constexpr PropertyName Block("Block");
-            ReadPartProperty(Block, sBlock);
-            const std::string_view sRef = Keep(sReference);
-            members_.push_back({sRef, sBlock[0] ? Keep(sBlock) : std::string_view(), ids.of(sRef),
-                                SymbolLength(3) >= ZorvikBufferSize});
-        }
-        RewindInstanceFile();
-        handled_.assign(ids.count(), false);
-        for (size_t n = 0; n < members_.size(); ++n) {
-            if (!members_[n].sBlock.empty()) blockMembers_[members_[n].sBlock].push_back(n);
-        }
-    }
-
-    bool IsHandled(size_t n) const { return handled_[members_[n].nReferenceId]; }
-    void Handle(size_t n) { handled_[members_[n].nReferenceId] = true; }
 
     void PlayFirstPass() {
-        if (members_.empty()) return;
-        const std::string_view sPassBlock = members_[0].sBlock;
-        if (!sPassBlock.empty()) StartRecord(0);
-        Handle(0);
-        for (size_t n = 1; n < members_.size(); ++n) {
-            if (IsHandled(n)) continue;
-            if (members_[n].sBlock.empty()) {
-                Handle(n);
-            } else if (members_[n].sBlock == sPassBlock) {
-                AddToRecord(n);
-                Handle(n);
+        RewindInstanceFile();
+        size_t nComponents = 0;
+        while (LoadInstance() != 0) ++nComponents;
+        RewindInstanceFile();
+        handled_.Reserve(nComponents);
+        std::string_view sPassBlock;
+        size_t nWalkIndex = 0;
+        for (; LoadInstance() != 0; ++nWalkIndex) {
+            Fetch();
+            const std::string_view sRef(sReference_);
+            if (nWalkIndex == 0) {
+                if (sBlock_[0] != '\0') {
+                    sPassBlock = store_.Keep(sBlock_);
+                    StartRecord(sPassBlock, sRef, [] { WriteSymbol(SessionLogStream, 3); });
+                }
+                handled_.Insert(sRef);
+                continue;
+            }
+            if (handled_.Contains(sRef)) continue;
+            if (sBlock_[0] == '\0') {
+                handled_.Insert(sRef);
+            } else if (sBlock_ == sPassBlock) {
+                AddToRecord(sRef, [] { WriteSymbol(SessionLogStream, 3); });
+                handled_.Insert(sRef);
+            } else {
+                const std::string_view sBlock(sBlock_);
+                auto found = blockIndex_.find(sBlock);
+                if (found == blockIndex_.end()) {
+                    found = blockIndex_.emplace(store_.Keep(sBlock), blockMembers_.size()).first;
+                    blockMembers_.emplace_back();
+                }
+                blockMembers_[found->second].push_back(kept_.size());
+                kept_.push_back({store_.Keep(sRef), found->first, nWalkIndex, SymbolLength(3) >= ZorvikBufferSize});
+                blockOfKept_.push_back(found->second);
             }
         }
+        RewindInstanceFile();
     }
 
     void PlayLaterPasses() {
         size_t nLeader = 0;
         for (;;) {
-            while (nLeader < members_.size() && IsHandled(nLeader)) ++nLeader;
-            if (nLeader == members_.size()) return;
-            // Every component without a block was handled by the first pass.
+            while (nLeader < kept_.size() && handled_.Contains(kept_[nLeader].sReference)) ++nLeader;
+            if (nLeader == kept_.size()) return;
             bool bLed = false;
-            for (const size_t n : blockMembers_[members_[nLeader].sBlock]) {
-                if (IsHandled(n)) continue;
+            for (const size_t n : blockMembers_[blockOfKept_[nLeader]]) {
+                const KeptComponent& k = kept_[n];
+                if (handled_.Contains(k.sReference)) continue;
+                auto writeFull = [this, &k] { WriteFullReference(k); };
                 if (!bLed) {
-                    StartRecord(n);
+                    StartRecord(k.sBlock, k.sReference, writeFull);
                     bLed = true;
                 } else {
-                    AddToRecord(n);
+                    AddToRecord(k.sReference, writeFull);
                 }
-                Handle(n);
+                handled_.Insert(k.sReference);
             }
         }
     }
 
-    void StartRecord(size_t n) {
-        const BlockMember& m = members_[n];
+    // `sReference` and `sBlock` point at zero-ended texts (a buffer or the
+    // store); `writeFull` writes the reference as the library holds it.
+    template <typename F>
+    void StartRecord(std::string_view sBlock, std::string_view sReference, F&& writeFull) {
         WriteCrLf(NetlistStream);
         WriteString(NetlistStream, ".blo ");
-        WriteQuoted(m.sBlock.data());
+        WriteQuoted(sBlock.data());
         WriteString(NetlistStream, " : ");
-        CheckReference(n);
-        WriteQuoted(m.sReference.data());
-        nColumn_ = static_cast<int32_t>(m.sBlock.size() + m.sReference.size()) + 8;
+        CheckReference(sReference, writeFull);
+        WriteQuoted(sReference.data());
+        nColumn_ = static_cast<int32_t>(sBlock.size() + sReference.size()) + 8;
     }
 
-    void AddToRecord(size_t n) {
-        const BlockMember& m = members_[n];
-        const auto nLength = static_cast<int32_t>(m.sReference.size());
+    template <typename F>
+    void AddToRecord(std::string_view sReference, F&& writeFull) {
+        const auto nLength = static_cast<int32_t>(sReference.size());
         WriteString(NetlistStream, " ");
-        CheckReference(n);
+        CheckReference(sReference, writeFull);
         if (nColumn_ + 1 + nLength + 2 + 2 > nWrapAbove) {
             WriteString(NetlistStream, " \\");
             WriteCrLf(NetlistStream);
             WriteString(NetlistStream, "            ");
-            WriteQuoted(m.sReference.data());
+            WriteQuoted(sReference.data());
             nColumn_ = 12;
         } else {
-            WriteQuoted(m.sReference.data());
+            WriteQuoted(sReference.data());
             nColumn_ += nLength + 3;
         }
     }
 
-    void CheckReference(size_t n) {
-        const BlockMember& m = members_[n];
-        if (static_cast<int32_t>(m.sReference.size()) <= nMaxReferenceLength) return;
+    template <typename F>
+    void CheckReference(std::string_view sReference, F&& writeFull) {
+        if (static_cast<int32_t>(sReference.size()) <= nMaxReferenceLength) return;
         WriteString(SessionLogStream, "WARNING: Reference is too long '");
-        WriteFullReference(n);
+        writeFull();
         WriteString(SessionLogStream, "', truncated to ");
-        WriteString(SessionLogStream, m.sReference.data());
+        WriteString(SessionLogStream, sReference.data());
         WriteString(SessionLogStream, " in the block section");
         WriteCrLf(SessionLogStream);
         RaiseStatus("W");
     }
 
-    // The reference as the library writes it. It differs from the buffer's
-    // text only when it is longer than a buffer holds; only then is the
-    // component made current again, by walking to it.
-    void WriteFullReference(size_t n) {
-        const BlockMember& m = members_[n];
-        if (!m.bLongSymbol) {
-            WriteString(SessionLogStream, m.sReference.data());
+    // The reference of a kept component as the library writes it. It differs
+    // from the buffer's text only when it is longer than a buffer holds; only
+    // then is the component made current again, by walking to it.
+    static void WriteFullReference(const KeptComponent& k) {
+        if (!k.bLongSymbol) {
+            WriteString(SessionLogStream, k.sReference.data());
             return;
         }
         RewindInstanceFile();
-        for (size_t k = 0; k <= n; ++k) LoadInstance();
+        for (size_t n = 0; n <= k.nWalkIndex; ++n) LoadInstance();
         WriteSymbol(SessionLogStream, 3);
         RewindInstanceFile();
     }
 
-    std::vector<std::string> store_;
-    std::vector<BlockMember> members_;
-    std::unordered_map<std::string_view, std::vector<size_t>> blockMembers_;
-    std::vector<bool> handled_;  // by reference id
+    char sReference_[ZorvikBufferSize] = {};
+    char sBlock_[ZorvikBufferSize] = {};
+    TextStore store_;
+    ReferenceSet handled_{store_};
+    std::vector<KeptComponent> kept_;
+    std::vector<size_t> blockOfKept_;                      // kept component -> its block's list
+    std::unordered_map<std::string_view, size_t> blockIndex_;
+    std::vector<std::vector<size_t>> blockMembers_;        // kept components of each block, in walk order
     int32_t nColumn_ = 0;
 };
 

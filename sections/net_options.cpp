@@ -104,14 +104,14 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
 
     bool bAnyOption = false;
     for (int n = 0; n < nRows && !bAnyOption; ++n) {
-        bAnyOption = n != nClassRow && n != nClassClrRow && CLen(sValues[n]) > 0;
+        bAnyOption = n != nClassRow && n != nClassClrRow && sValues[n][0] != '\0';
     }
     if (!bAnyOption) return;
 
     WriteString(NetlistStream, " (option='");
     for (int n = 0; n < nWrittenRows; ++n) {
         const NetOptionRow& row = NetOptionTable[n];
-        if (CLen(sValues[n]) == 0) continue;
+        if (sValues[n][0] == '\0') continue;
         if (row.bHighspeedOnly && !RunOptions.bHighspeed) continue;
         nLineWidth += CLen(sValues[n]) + row.nWidth;
         if (nLineWidth > nWrapAbove) {

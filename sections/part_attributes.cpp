@@ -61,10 +61,11 @@ void WritePartAttributes() {
     static constexpr PropertyName Y("Y");
     ReadPartProperty(X, sX);
     ReadPartProperty(Y, sY);
-    bool bAnyValue = CLen(sX) > 0 || CLen(sY) > 0;
+    // A value is present when its text is not empty.
+    bool bAnyValue = sX[0] != '\0' || sY[0] != '\0';
     for (int n = 0; n < nRows; ++n) {
         ReadPartProperty(AttributeRows[n].name, sValues[n]);
-        bAnyValue = bAnyValue || CLen(sValues[n]) > 0;
+        bAnyValue = bAnyValue || sValues[n][0] != '\0';
     }
     if (!bAnyValue) return;
 
@@ -73,8 +74,8 @@ void WritePartAttributes() {
     WriteString(NetlistStream, "     (");
     int32_t nCount = nCountAfterOpener;
 
-    const bool bHasX = CLen(sX) > 0;
-    const bool bHasY = CLen(sY) > 0;
+    const bool bHasX = sX[0] != '\0';
+    const bool bHasY = sY[0] != '\0';
     if (bHasX) {
         nCount += CLen(sX) + 3;
         ApplyWrapTest(nCount);
@@ -94,7 +95,7 @@ void WritePartAttributes() {
 
     bool bEarlierValue = bHasX || bHasY;
     for (int n = 0; n < nRows; ++n) {
-        if (CLen(sValues[n]) == 0) continue;
+        if (sValues[n][0] == '\0') continue;
         nCount += CLen(sValues[n]) + AttributeRows[n].nAdded;
         ApplyWrapTest(nCount);
         WriteString(NetlistStream, bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "run/command_line.h"
 #include "run/zorvik.h"
@@ -263,6 +264,27 @@ TEST(NetOrder, IsNaturalAndStable) {
         got.push_back(Copied(0) + "#" + Copied(10));
     }
     EXPECT_EQ((std::vector<std::string>{"A2#4", "A10#2", "B#1", "B#3", "B#5"}), got);
+}
+
+TEST(NetOrder, KeysAgreeWithTheNaturalComparison) {
+    std::mt19937 rng(7);
+    const std::string alphabet = "0019/:aAz-\x01\xff";
+    auto randomName = [&] {
+        std::string name;
+        for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n) {
+            name += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+        }
+        return name;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = randomName();
+        const std::string b = i % 4 == 0 ? a + randomName() : randomName();
+        EXPECT_EQ(zorvik::NaturalLess(a, b), zorvik::NaturalKey(a) < zorvik::NaturalKey(b)) << a << " | " << b;
+        EXPECT_EQ(zorvik::NaturalLess(b, a), zorvik::NaturalKey(b) < zorvik::NaturalKey(a)) << b << " | " << a;
+    }
+    const std::string longRun = "N" + std::string(12, '9');
+    EXPECT_EQ(zorvik::NaturalLess(longRun, "N1" + std::string(12, '0')),
+              zorvik::NaturalKey(longRun) < zorvik::NaturalKey("N1" + std::string(12, '0')));
 }
 
 TEST(NetNumbers, RenderInTheCharacterSetAndWidth) {

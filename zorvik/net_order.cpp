@@ -65,13 +65,48 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     return a.size() - i < b.size() - j;
 }
 
+namespace {
+
+void AppendBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::string NaturalKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size() + 8);
+    for (size_t i = 0; i < name.size();) {
+        if (!IsDigit(name[i])) {
+            key += name[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < name.size() && IsDigit(name[end])) ++end;
+        size_t first = i;
+        while (first < end && name[first] == '0') ++first;
+        const auto digits = static_cast<uint32_t>(end - first);
+        // A digit first, so a run still compares with a byte as its first
+        // digit would; then the value's length, its digits, its zeros.
+        key += static_cast<char>('0' + std::min<uint32_t>(digits, 9));
+        if (digits >= 9) AppendBigEndian(key, digits);
+        key.append(name.substr(first, end - first));
+        AppendBigEndian(key, static_cast<uint32_t>(first - i));
+        i = end;
+    }
+    return key;
+}
+
 std::vector<uint32_t> SortedNetOrder(const Design& design) {
-    std::vector<std::string_view> names(design.nets.size());
-    for (size_t k = 0; k < names.size(); ++k) names[k] = design.view(design.nets[k].name);
+    // Keys compare as plain bytes, which is much cheaper than comparing the
+    // names naturally at every step of the sort.
+    std::vector<std::string> keys(design.nets.size());
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = NaturalKey(design.view(design.nets[k].name));
     std::vector<uint32_t> order(design.nets.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t x, uint32_t y) { return NaturalLess(names[x], names[y]); });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        return std::string_view(keys[x]) < std::string_view(keys[y]);
+    });
     return order;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace zorvik {
 // elsewhere bytes are compared as unsigned numbers; a name that ends first
 // comes first.
 bool NaturalLess(std::string_view a, std::string_view b);
+
+// A text whose byte order is the natural order of `name`: bytes stay as they
+// are, and each digit run becomes its length class, its digits without
+// leading zeros and the count of those zeros, so that plain comparison of two
+// keys agrees with NaturalLess of the names.
+std::string NaturalKey(std::string_view name);
 
 // Net indices in natural order of their names; equal names keep file order.
 std::vector<uint32_t> SortedNetOrder(const Design& design);
