@@ -1,9 +1,12 @@
 # The two commands a fresh machine needs: `make demo` and `make test`. Each
 # installs what is missing and builds first.
 BUILD ?= build
+SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DTARVEX_WERROR=ON
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build demo test bench picture clean
+.PHONY: all setup build demo test sanitize fuzz bench picture clean
 
 all: build
 
@@ -21,8 +24,28 @@ demo: build
 	  status=$$?; echo "netlist written to $(BUILD)/demo.net (exit $$status):"; cat $(BUILD)/demo.net; echo; \
 	  [ $$status -le 1 ]
 
+# The suite, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short fuzzing run: a finding fails.
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+sanitize: setup
+	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_SANITIZE=ON
+	cmake --build $(SAN_BUILD)
+	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure
+
+# The design fuzzer (clang's libFuzzer) for FUZZ_SECONDS, from the golden
+# cases and the examples; a crashing input lands in $(FUZZ_BUILD)/artifacts.
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target design_fuzzer
+	bash tests/fuzz/make_corpus.sh $(FUZZ_BUILD)/seeds
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	cd $(FUZZ_BUILD) && ./design_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -max_len=16384 \
+	  -dict=../tests/fuzz/design.dict -artifact_prefix=artifacts/ -print_final_stats=1 corpus seeds
 
 # Speed and memory on large generated designs (see README).
 bench: build
@@ -34,4 +57,4 @@ picture: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
   qt6-base-dev fonts-dejavu-core
 )
