@@ -172,7 +172,7 @@ private:
             for (const size_t n : blockMembers_[blockOfKept_[nLeader]]) {
                 const KeptComponent& k = kept_[n];
                 if (handled_.Contains(k.sReference)) continue;
-                auto writeFull = [this, &k] { WriteFullReference(k); };
+                auto writeFull = [&k] { WriteFullReference(k); };
                 if (!bLed) {
                     StartRecord(k.sBlock, k.sReference, writeFull);
                     bLed = true;

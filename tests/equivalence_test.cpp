@@ -2,8 +2,6 @@
 // seeded random designs built to hit the rules' traps. A failure names its
 // seed; TARVEX_SEED=N replays just that design.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -208,10 +206,3 @@ TEST(Equivalence, BlockDefinitionsMatchTheLiteralPasses) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    return RUN_ALL_TESTS();
-}

@@ -5,8 +5,6 @@
 // TARVEX_UPDATE_GOLDEN=1 rewrites the expected files from what the run writes;
 // review the diff before committing it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,12 +74,3 @@ INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(CaseNames()),
                          });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // The library also copies the session log to standard error; the cases
-    // compare the log file, so keep the test output readable.
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    return RUN_ALL_TESTS();
-}

@@ -4,8 +4,6 @@
 // independent of the reader. The folder is a build setting; without it the
 // test is skipped.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -77,10 +75,3 @@ TEST(KicadSamples, EveryFileConverts) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    return RUN_ALL_TESTS();
-}

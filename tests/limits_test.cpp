@@ -3,8 +3,6 @@
 // than any reader allows. Each either works or is refused with a clear
 // message, and never crashes; the sanitizer build runs these too.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <sstream>
 
@@ -91,10 +89,3 @@ TEST(Limits, NestingDeeperThanTheReadersAllow) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    return RUN_ALL_TESTS();
-}

@@ -220,13 +220,12 @@ private:
         return true;
     }
 
-    // A key as written: the bytes between its quotes, unless it holds escapes.
-    bool readKey(ondemand::field& field, std::string_view& key, const char*& keyAt) {
-        const char* start = field.key().raw();
-        keyAt = start - 1;
+    // The bytes of a JSON string from just after its opening quote to its
+    // closing one; `escaped` tells whether they hold a backslash escape.
+    std::string_view rawString(const char* start, bool& escaped) const {
         const char* p = start;
         const char* end = begin_ + size_;
-        bool escaped = false;
+        escaped = false;
         while (p < end && *p != '"') {
             if (*p == '\\') {
                 escaped = true;
@@ -234,10 +233,17 @@ private:
             }
             ++p;
         }
-        if (!escaped) {
-            key = std::string_view(start, static_cast<size_t>(p - start));
-        } else if (auto e = field.unescaped_key().get(key)) {
-            return failAt(keyAt, Explain(e));
+        return std::string_view(start, static_cast<size_t>(std::min(p, end) - start));
+    }
+
+    // A key as written: the bytes between its quotes, unless it holds escapes.
+    bool readKey(ondemand::field& field, std::string_view& key, const char*& keyAt) {
+        const char* start = field.key().raw();
+        keyAt = start - 1;
+        bool escaped = false;
+        key = rawString(start, escaped);
+        if (escaped) {
+            if (auto e = field.unescaped_key().get(key)) return failAt(keyAt, Explain(e));
         }
         if (key.find('\0') != std::string_view::npos) {
             return failAt(keyAt, "a key holds a NUL character");
@@ -264,17 +270,8 @@ private:
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '"') return failType(token, name, "a text");
         const char* start = token.data() + 1;
-        const char* p = start;
-        const char* end = begin_ + size_;
         bool escaped = false;
-        while (p < end && *p != '"') {
-            if (*p == '\\') {
-                escaped = true;
-                ++p;
-            }
-            ++p;
-        }
-        std::string_view text(start, static_cast<size_t>(p - start));
+        std::string_view text = rawString(start, escaped);
         if (escaped) {
             if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
         }

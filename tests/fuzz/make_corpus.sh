@@ -5,8 +5,10 @@ set -euo pipefail
 out=$1
 mkdir -p "$out"
 root=$(cd "$(dirname "$0")/../.." && pwd)
-for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/tests/fuzz/crashes/*.json; do
+samples="$root/../shared/kicad-samples"
+for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/tests/fuzz/crashes/*.json \
+         "$samples"/*.net "$samples"/*.xml; do
   [ -f "$f" ] || continue
-  name=$(basename "$(dirname "$f")")-$(basename "$f" .json)
+  name=$(basename "$(dirname "$f")")-$(basename "$f")
   { printf '\077'; cat "$f"; } > "$out/$name"
 done
