@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
+#include <QPushButton>
 #include <QMessageBox>
 
 DialogServices DialogServices::Standard() {
@@ -17,6 +19,7 @@ DialogServices DialogServices::Standard() {
     };
     s.showStatusBox = [](QWidget* parent, const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, "Tarvex", text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setIcon(QIcon());  // no icon anywhere in the box
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     };
