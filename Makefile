@@ -24,12 +24,12 @@ demo: build
 	  status=$$?; echo "netlist written to $(BUILD)/demo.net (exit $$status):"; cat $(BUILD)/demo.net; echo; \
 	  [ $$status -le 1 ]
 
-# The suite, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short fuzzing run: a finding fails.
+# The suite, a short fuzzing run, then the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer: a finding fails.
 test: build
 	cd $(BUILD) && ctest --output-on-failure
-	$(MAKE) --no-print-directory sanitize
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory sanitize
 
 sanitize: setup
 	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_SANITIZE=ON
