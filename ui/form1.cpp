@@ -140,23 +140,25 @@ void Form1::ClearAll() {
     DeselectOptions();
 }
 
-void Form1::ShowAbout() {
-    if (!About) {
-        About = new frmAbout();
-        About->show();
+namespace {
+
+// Shows a box that is not open, built afresh; a box already open is only
+// brought to the front. The boxes have no owner: the dialog stays usable.
+template <typename Box>
+void ShowOrRaise(QPointer<Box>& box) {
+    if (!box) {
+        box = new Box();
+        box->show();
     }
-    About->raise();
-    About->activateWindow();
+    box->raise();
+    box->activateWindow();
 }
 
-void Form1::ShowFileNameWarning() {
-    if (!Warning) {
-        Warning = new frmwarning();
-        Warning->show();
-    }
-    Warning->raise();
-    Warning->activateWindow();
-}
+}  // namespace
+
+void Form1::ShowAbout() { ShowOrRaise(About); }
+
+void Form1::ShowFileNameWarning() { ShowOrRaise(Warning); }
 
 void Form1::Browse() {
     const QString chosen = services.chooseOutputFile(this, sLastChosen);
