@@ -1,0 +1,446 @@
+#include "json_design.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <simdjson.h>
+#include <unordered_set>
+
+#include "source_position.h"
+
+namespace zorvik {
+namespace {
+
+using namespace simdjson;
+
+const char* Describe(std::string_view token) {
+    if (token.empty()) return "nothing";
+    switch (token[0]) {
+        case '"': return "a text";
+        case '{': return "an object";
+        case '[': return "an array";
+        case 't':
+        case 'f': return "true or false";
+        case 'n': return "null";
+        default: return "a number";
+    }
+}
+
+std::string TrimToken(std::string_view token) {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' ||
+                              token.back() == '\n' || token.back() == '\r')) {
+        token.remove_suffix(1);
+    }
+    if (token.size() > 40) return std::string(token.substr(0, 40)) + "...";
+    return std::string(token);
+}
+
+// The keys one kind of object may hold, for unknown-key and duplicate checks.
+struct Schema {
+    const char* what;  // "a component", used in messages
+    std::initializer_list<const char*> keys;
+
+    int find(std::string_view key) const {
+        int i = 0;
+        for (const char* k : keys) {
+            if (key == k) return i;
+            ++i;
+        }
+        return -1;
+    }
+    std::string list() const {
+        std::string s;
+        size_t i = 0;
+        for (const char* k : keys) {
+            if (i > 0) s += (i + 1 == keys.size()) ? " or " : ", ";
+            s += k;
+            ++i;
+        }
+        return s;
+    }
+};
+
+const Schema kRootSchema{"the design", {"titleblock", "components", "nets"}};
+const Schema kTitleSchema{"the titleblock",
+                          {"document", "date", "revision", "title", "organization",
+                           "address1", "address2", "address3", "address4"}};
+const Schema kComponentSchema{"a component", {"reference", "device", "type", "properties"}};
+const Schema kNetSchema{"a net", {"name", "kind", "number", "properties", "pins"}};
+const Schema kPinSchema{"a pin", {"reference", "number", "name", "type"}};
+
+class Reader {
+public:
+    Reader(const std::string& path, Design& design, std::string& error)
+        : path_(path), design_(design), error_(error) {}
+
+    bool read() {
+        begin_ = design_.source.data();
+        size_ = design_.source.size();
+        ReserveFor(size_);
+        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
+            return failStage1(e);
+        }
+        size_t first = 0;
+        while (first < size_ && std::strchr(" \t\r\n", begin_[first]) != nullptr) ++first;
+        if (first < size_ && begin_[first] != '{') {
+            return failAt(begin_ + first, std::string("the design must be one JSON object, found ") +
+                                              Describe(std::string_view(begin_ + first, 1)));
+        }
+        ondemand::object root;
+        if (auto e = doc_.get_object().get(root)) return failHere(e);
+        if (!readRoot(root)) return false;
+        const char* rest = nullptr;
+        if (!doc_.current_location().get(rest) && rest < begin_ + size_) {
+            return failAt(rest, "unexpected text after the end of the design");
+        }
+        return true;
+    }
+
+private:
+    // Room for as many records as a file of this size can hold, so the arrays
+    // never grow by copying. Capacity that is never used is never touched, so
+    // it costs neither time nor resident memory.
+    void ReserveFor(size_t bytes) {
+        design_.components.reserve(bytes / 24);
+        design_.nets.reserve(bytes / 24);
+        design_.pins.reserve(bytes / 16);
+        design_.properties.reserve(bytes / 16);
+    }
+
+    bool failAt(const char* where, const std::string& message) {
+        error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " +
+                 message;
+        return false;
+    }
+
+    static std::string Explain(error_code e) {
+        switch (e) {
+            case TAPE_ERROR:
+            case INCOMPLETE_ARRAY_OR_OBJECT:
+                return "malformed JSON: a comma, colon, bracket or brace is missing or out of place";
+            case STRING_ERROR: return "malformed JSON: a text holds an invalid escape";
+            case UNCLOSED_STRING: return "malformed JSON: a text is not closed by a double quote";
+            case UTF8_ERROR: return "the design file is not valid UTF-8";
+            case DEPTH_ERROR: return "the design is nested too deeply";
+            case T_ATOM_ERROR:
+            case F_ATOM_ERROR:
+            case N_ATOM_ERROR: return "malformed JSON: an unknown word";
+            case NUMBER_ERROR: return "malformed JSON: a malformed number";
+            default: return std::string("malformed JSON: ") + error_message(e);
+        }
+    }
+
+    // An error found while walking: placed where the parser stands.
+    bool failHere(error_code e) {
+        const char* where = nullptr;
+        if (doc_.current_location().get(where)) where = begin_ + size_;
+        return failAt(where, Explain(e));
+    }
+
+    // An error found before the walk, while indexing the whole file.
+    bool failStage1(error_code e) {
+        if (e == EMPTY) {
+            error_ = path_ + ": the design file is empty";
+            return false;
+        }
+        size_t at = 0;
+        if (e == UTF8_ERROR) at = FirstInvalidUtf8(begin_, size_);
+        if (e == UNCLOSED_STRING) at = UnclosedStringStart(begin_, size_);
+        if (at > size_) at = size_;
+        return failAt(begin_ + at, Explain(e));
+    }
+
+    bool failType(std::string_view token, const std::string& key, const char* expected) {
+        const std::string word = TrimToken(token);
+        if (!token.empty() && std::strchr("tfn", token[0]) != nullptr && word != "true" &&
+            word != "false" && word != "null") {
+            return failAt(token.data(), "malformed JSON: unknown word '" + word + "'");
+        }
+        return failAt(token.data(), "\"" + key + "\" must be " + expected + ", found " +
+                                        Describe(token));
+    }
+
+    // Walks the fields of an object whose keys are fixed by `schema`, rejecting
+    // unknown and repeated keys; `onField(index, key, value)` reads each value.
+    template <typename F>
+    bool readFields(ondemand::object& object, const Schema& schema, F&& onField) {
+        uint32_t seen = 0;
+        for (auto result : object) {
+            ondemand::field field;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            std::string_view key;
+            const char* keyAt = nullptr;
+            if (!readKey(field, key, keyAt)) return false;
+            const int index = schema.find(key);
+            if (index < 0) {
+                return failAt(keyAt, "unknown key \"" + std::string(key) + "\" in " + schema.what +
+                                         " (known keys: " + schema.list() + ")");
+            }
+            if (seen & (1u << index)) {
+                return failAt(keyAt, "key \"" + std::string(key) + "\" given twice in " +
+                                         schema.what);
+            }
+            seen |= 1u << index;
+            ondemand::value v = field.value();
+            if (!onField(index, std::string(key), v)) return false;
+        }
+        return true;
+    }
+
+    template <typename F>
+    bool readFields(ondemand::value& value, const std::string& name, const Schema& schema,
+                    F&& onField) {
+        ondemand::object object;
+        return openObject(value, name, object) && readFields(object, schema, onField);
+    }
+
+    bool openObject(ondemand::value& value, const std::string& name, ondemand::object& object) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '{') return failType(token, name, "an object");
+        if (auto e = value.get_object().get(object)) return failHere(e);
+        return true;
+    }
+
+    template <typename F>
+    bool readArray(ondemand::value& value, const std::string& name, F&& onElement) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '[') return failType(token, name, "an array");
+        ondemand::array array;
+        if (auto e = value.get_array().get(array)) return failHere(e);
+        for (auto result : array) {
+            ondemand::value element;
+            if (auto e = std::move(result).get(element)) return failHere(e);
+            if (!onElement(element)) return false;
+        }
+        return true;
+    }
+
+    // The bytes of a JSON string from just after its opening quote to its
+    // closing one; `escaped` tells whether they hold a backslash escape.
+    std::string_view rawString(const char* start, bool& escaped) const {
+        const char* p = start;
+        const char* end = begin_ + size_;
+        escaped = false;
+        while (p < end && *p != '"') {
+            if (*p == '\\') {
+                escaped = true;
+                ++p;
+            }
+            ++p;
+        }
+        return std::string_view(start, static_cast<size_t>(std::min(p, end) - start));
+    }
+
+    // A key as written: the bytes between its quotes, unless it holds escapes.
+    bool readKey(ondemand::field& field, std::string_view& key, const char*& keyAt) {
+        const char* start = field.key().raw();
+        keyAt = start - 1;
+        bool escaped = false;
+        key = rawString(start, escaped);
+        if (escaped) {
+            if (auto e = field.unescaped_key().get(key)) return failAt(keyAt, Explain(e));
+        }
+        if (key.find('\0') != std::string_view::npos) {
+            return failAt(keyAt, "a key holds a NUL character");
+        }
+        return true;
+    }
+
+    // Stores a key as a design text (property names).
+    Text storeKey(std::string_view key) {
+        if (key.data() >= begin_ && key.data() + key.size() <= begin_ + size_) {
+            return Text{static_cast<uint32_t>(key.data() - begin_), static_cast<uint32_t>(key.size())};
+        }
+        return storeUnescaped(key);
+    }
+
+    Text storeUnescaped(std::string_view s) {
+        Text t{static_cast<uint32_t>(design_.unescaped.size()),
+               static_cast<uint32_t>(s.size()) | Text::kInSideStore};
+        design_.unescaped.append(s);
+        return t;
+    }
+
+    bool readText(ondemand::value& value, const std::string& name, Text& out) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '"') return failType(token, name, "a text");
+        const char* start = token.data() + 1;
+        bool escaped = false;
+        std::string_view text = rawString(start, escaped);
+        if (escaped) {
+            if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
+        }
+        if (text.find('\0') != std::string_view::npos) {
+            return failAt(token.data(), "\"" + name + "\" holds a NUL character");
+        }
+        out = escaped ? storeUnescaped(text)
+                      : Text{static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size())};
+        return true;
+    }
+
+    bool readInteger(ondemand::value& value, const std::string& name, int64_t lo, int64_t hi,
+                     int64_t& out) {
+        const std::string_view token = value.raw_json_token();
+        const std::string expected =
+            "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+        const bool numeric = !token.empty() && (token[0] == '-' || (token[0] >= '0' && token[0] <= '9'));
+        if (!numeric) return failType(token, name, expected.c_str());
+        int64_t n = 0;
+        if (value.get_int64().get(n) || n < lo || n > hi) {
+            return failAt(token.data(), "\"" + name + "\" must be " + expected + ", found " +
+                                            TrimToken(token));
+        }
+        out = n;
+        return true;
+    }
+
+    bool readProperties(ondemand::value& value, const std::string& name, uint32_t& first,
+                        uint32_t& count) {
+        ondemand::object object;
+        if (!openObject(value, name, object)) return false;
+        first = static_cast<uint32_t>(design_.properties.size());
+        names_.clear();
+        namesSet_.clear();
+        for (auto result : object) {
+            ondemand::field field;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            std::string_view key;
+            const char* keyAt = nullptr;
+            if (!readKey(field, key, keyAt)) return false;
+            if (!noteName(key)) {
+                return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
+            }
+            Property property;
+            property.name = storeKey(key);
+            ondemand::value v = field.value();
+            if (!readText(v, std::string(key), property.value)) return false;
+            design_.properties.push_back(property);
+        }
+        count = static_cast<uint32_t>(design_.properties.size()) - first;
+        return true;
+    }
+
+    // Notes a property name of the object being read; false when it was there
+    // already. Most objects hold a few names, so a short list is searched, and
+    // a set is built only for objects with many.
+    bool noteName(std::string_view name) {
+        if (namesSet_.empty()) {
+            for (std::string_view seen : names_) {
+                if (seen == name) return false;
+            }
+            names_.push_back(name);
+            if (names_.size() > 16) namesSet_.insert(names_.begin(), names_.end());
+            return true;
+        }
+        return namesSet_.insert(name).second;
+    }
+
+    bool readRoot(ondemand::object& root) {
+        return readFields(root, kRootSchema, [&](int index, const std::string& key, ondemand::value& v) {
+            switch (index) {
+                case 0: return readTitleblock(v);
+                case 1: return readArray(v, key, [&](ondemand::value& c) { return readComponent(c); });
+                default: return readArray(v, key, [&](ondemand::value& n) { return readNet(n); });
+            }
+        });
+    }
+
+    bool readTitleblock(ondemand::value& value) {
+        return readFields(value, "titleblock", kTitleSchema,
+                          [&](int index, const std::string& key, ondemand::value& v) {
+                              return readText(v, key, design_.titleblock[index]);
+                          });
+    }
+
+    bool readComponent(ondemand::value& value) {
+        Component c;
+        const bool ok = readFields(value, "components", kComponentSchema,
+                                   [&](int index, const std::string& key, ondemand::value& v) {
+            switch (index) {
+                case 0: return readText(v, key, c.reference);
+                case 1: return readText(v, key, c.device);
+                case 2: return readText(v, key, c.type);
+                default: return readProperties(v, key, c.firstProperty, c.propertyCount);
+            }
+        });
+        if (!ok) return false;
+        design_.components.push_back(c);
+        return true;
+    }
+
+    bool readNet(ondemand::value& value) {
+        Net n;
+        n.number = static_cast<int32_t>(
+            std::min<size_t>(design_.nets.size() + 1, std::numeric_limits<int32_t>::max()));
+        n.firstPin = static_cast<uint32_t>(design_.pins.size());
+        bool hasKind = false;
+        const bool ok = readFields(value, "nets", kNetSchema,
+                                   [&](int index, const std::string& key, ondemand::value& v) {
+            switch (index) {
+                case 0: return readText(v, key, n.name);
+                case 1: hasKind = true; return readText(v, key, n.kind);
+                case 2: {
+                    int64_t number = 0;
+                    if (!readInteger(v, key, 0, std::numeric_limits<int32_t>::max(), number)) return false;
+                    n.number = static_cast<int32_t>(number);
+                    return true;
+                }
+                case 3: return readProperties(v, key, n.firstProperty, n.propertyCount);
+                default:
+                    n.firstPin = static_cast<uint32_t>(design_.pins.size());
+                    return readArray(v, key, [&](ondemand::value& p) { return readPin(p); });
+            }
+        });
+        if (!ok) return false;
+        if (!hasKind) n.kind = defaultKind();
+        n.pinCount = static_cast<uint32_t>(design_.pins.size()) - n.firstPin;
+        design_.nets.push_back(n);
+        return true;
+    }
+
+    Text defaultKind() {
+        if (defaultKind_.size == 0) defaultKind_ = storeUnescaped("L");
+        return defaultKind_;
+    }
+
+    bool readPin(ondemand::value& value) {
+        Pin p;
+        const bool ok = readFields(value, "pins", kPinSchema,
+                                   [&](int index, const std::string& key, ondemand::value& v) {
+            switch (index) {
+                case 0: return readText(v, key, p.reference);
+                case 1: return readText(v, key, p.number);
+                case 2: return readText(v, key, p.name);
+                default: {
+                    int64_t type = 0;
+                    if (!readInteger(v, key, 0, 7, type)) return false;
+                    p.type = static_cast<uint8_t>(type);
+                    return true;
+                }
+            }
+        });
+        if (!ok) return false;
+        design_.pins.push_back(p);
+        return true;
+    }
+
+    const std::string& path_;
+    Design& design_;
+    std::string& error_;
+    const char* begin_ = nullptr;
+    size_t size_ = 0;
+    ondemand::parser parser_;
+    ondemand::document doc_;
+    std::vector<std::string_view> names_;
+    std::unordered_set<std::string_view> namesSet_;
+    Text defaultKind_;
+};
+
+}  // namespace
+
+bool ReadJsonDesign(const std::string& path, Design& design, std::string& error) {
+    Reader reader(path, design, error);
+    return reader.read();
+}
+
+}  // namespace zorvik
