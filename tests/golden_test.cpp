@@ -73,4 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(CaseNames()),
                              return name;
                          });
 
+// One KiCad design, written in KiCad's two forms, makes one netlist.
+TEST(GoldenKicad, BothFormsOfOneDesignGiveOneNetlist) {
+    const fs::path golden = TARVEX_GOLDEN_DIR;
+    const std::string fromSexpr = ReadFileOr(golden / "kicad-sexpr" / "expected.net", "(missing)");
+    EXPECT_EQ(fromSexpr, ReadFileOr(golden / "kicad-xml" / "expected.net", "(missing)"));
+    EXPECT_NE(std::string::npos, fromSexpr.find(".cmp ("));
+}
+
 }  // namespace
