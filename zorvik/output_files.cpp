@@ -20,23 +20,24 @@ void BufferedFile::attach(int fd, bool owned) {
     fd_ = fd;
     owned_ = owned;
     errno_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kCapacity);
+    buffer_.reset(new char[kCapacity]);
+    used_ = 0;
 }
 
-void BufferedFile::write(std::string_view text) {
+void BufferedFile::writeSlow(std::string_view text) {
     if (fd_ < 0) return;
-    if (buffer_.size() + text.size() > kCapacity) flush();
+    flush();
     if (text.size() >= kCapacity) {
         writeAll(text);
         return;
     }
-    buffer_.append(text);
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    used_ = text.size();
 }
 
 void BufferedFile::flush() {
-    writeAll(buffer_);
-    buffer_.clear();
+    if (buffer_) writeAll(std::string_view(buffer_.get(), used_));
+    used_ = 0;
 }
 
 void BufferedFile::writeAll(std::string_view bytes) {
@@ -57,6 +58,7 @@ bool BufferedFile::close(std::string& error) {
     flush();
     if (owned_ && ::close(fd_) != 0 && errno_ == 0) errno_ = errno;
     fd_ = -1;
+    buffer_.reset();
     if (errno_ != 0) {
         error = std::strerror(errno_);
         return false;

@@ -2,6 +2,8 @@
 // output and moved into place only when complete, and the session log.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,20 +19,30 @@ public:
 
     void attach(int fd, bool owned);
     bool isOpen() const { return fd_ >= 0; }
-    void write(std::string_view text);
+    // Most writes are a few bytes: they only copy into the buffer.
+    void write(std::string_view text) {
+        if (used_ + text.size() <= kCapacity && buffer_) {
+            std::memcpy(buffer_.get() + used_, text.data(), text.size());
+            used_ += text.size();
+        } else {
+            writeSlow(text);
+        }
+    }
     void flush();
     // Flushes and closes; false when any write failed, with errno's text in `error`.
     bool close(std::string& error);
     int fd() const { return fd_; }
 
 private:
+    void writeSlow(std::string_view text);
     void writeAll(std::string_view bytes);
 
     static constexpr size_t kCapacity = 1 << 16;
     int fd_ = -1;
     bool owned_ = false;
     int errno_ = 0;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // only while a file is attached
+    size_t used_ = 0;
 };
 
 class NetlistFile {
