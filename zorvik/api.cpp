@@ -33,6 +33,17 @@ void CopyOut(std::string_view text, char* buffer) {
     buffer[n] = '\0';
 }
 
+// A property lookup's answer: the value into the buffer, 1 when it exists;
+// an empty buffer and 0 when it does not, the common case, done at once.
+int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
+    if (p == nullptr) {
+        if (buffer != nullptr) buffer[0] = '\0';
+        return 0;
+    }
+    CopyOut(gSession->text(p->value), buffer);
+    return 1;
+}
+
 void ReportFailure(const std::string& why) {
     const std::string line = why + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -136,15 +147,13 @@ int32_t GetStandardSymbol(int32_t symbol) {
 int32_t GetNamedPartProperty(const char* name, char* buffer) {
     const zorvik::Property* p = gSession && gSession->componentHasProperties()
                                     ? gSession->partProperty(Safe(name)) : nullptr;
-    CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
-    return p ? 1 : 0;
+    return PropertyOut(p, buffer);
 }
 
 int32_t GetNamedNetProperty(const char* name, char* buffer) {
     const zorvik::Property* p = gSession && gSession->netHasProperties()
                                     ? gSession->netProperty(Safe(name)) : nullptr;
-    CopyOut(p ? gSession->text(p->value) : std::string_view(), buffer);
-    return p ? 1 : 0;
+    return PropertyOut(p, buffer);
 }
 
 int32_t CLen(const char* buffer) { return buffer ? static_cast<int32_t>(std::strlen(buffer)) : 0; }
