@@ -173,6 +173,24 @@ TEST(Cli, ExitStatusFollowsTheRunStatus) {
     EXPECT_EQ(std::string::npos, r.err.find("Netlister reported"));
 }
 
+TEST(Cli, CheckReadsTheDesignAndWritesNothing) {
+    const TempDir work;
+    const TempDir scratch;
+    const fs::path good = work.path() / "good.json";
+    const fs::path bad = work.path() / "bad.json";
+    WriteFile(good, R"({"nets":[{"name":"A","pins":[{"reference":"R1","number":"1"}]}]})");
+    WriteFile(bad, "{\"nets\": [{\"name\": 7}]}");
+    Result r = RunTool({"--check", good.string()}, scratch.path());
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("", r.err);
+    r = RunTool({"--check", bad.string()}, scratch.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("bad.json:1:20: \"name\" must be a text, found a number"));
+    EXPECT_EQ((std::vector<std::string>{"bad.json", "good.json"}), FilesIn(work.path()));
+    r = RunTool({"--check", good.string(), "-o", (work.path() / "x.net").string()}, scratch.path());
+    EXPECT_EQ(2, r.exitCode);  // --check writes nothing, so it takes no output
+}
+
 TEST(Cli, HelpAndVersion) {
     const TempDir scratch;
     Result r = RunTool({"--help"}, scratch.path());
