@@ -314,6 +314,9 @@ TEST(NetNumbers, RenderInTheCharacterSetAndWidth) {
         MakeNetCurrent(c.net);
         EXPECT_EQ(c.expected, Copied(10)) << (c.digits ? c.digits : "default") << " " << c.width;
     }
+    SetNumberWidth(2000000000);  // no width is filled past a buffer's length
+    MakeNetCurrent(0);
+    EXPECT_EQ(255, SymbolLength(10));
 }
 
 TEST(Runs, StartAfreshAfterCleanup) {

@@ -22,7 +22,9 @@ public:
 
     void setPinMap(int32_t type, std::string_view name);
     void setCharSet(std::string_view digits);
-    void setNumberWidth(int32_t width) { numberWidth_ = width < 1 ? 1 : width; }
+    // Below 1 counts as 1; past a buffer's 255 characters no width can show,
+    // so a larger one is taken as 255 rather than filled out in memory.
+    void setNumberWidth(int32_t width) { numberWidth_ = width < 1 ? 1 : (width > 255 ? 255 : width); }
 
     bool loadInstance();
     void rewindInstances();
