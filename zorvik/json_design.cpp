@@ -150,13 +150,13 @@ private:
         return failAt(begin_ + at, Explain(e));
     }
 
-    bool failType(std::string_view token, const std::string& key, const char* expected) {
+    bool failType(std::string_view token, std::string_view key, const char* expected) {
         const std::string word = TrimToken(token);
         if (!token.empty() && std::strchr("tfn", token[0]) != nullptr && word != "true" &&
             word != "false" && word != "null") {
             return failAt(token.data(), "malformed JSON: unknown word '" + word + "'");
         }
-        return failAt(token.data(), "\"" + key + "\" must be " + expected + ", found " +
+        return failAt(token.data(), "\"" + std::string(key) + "\" must be " + expected + ", found " +
                                         Describe(token));
     }
 
@@ -182,19 +182,19 @@ private:
             }
             seen |= 1u << index;
             ondemand::value v = field.value();
-            if (!onField(index, std::string(key), v)) return false;
+            if (!onField(index, key, v)) return false;
         }
         return true;
     }
 
     template <typename F>
-    bool readFields(ondemand::value& value, const std::string& name, const Schema& schema,
+    bool readFields(ondemand::value& value, std::string_view name, const Schema& schema,
                     F&& onField) {
         ondemand::object object;
         return openObject(value, name, object) && readFields(object, schema, onField);
     }
 
-    bool openObject(ondemand::value& value, const std::string& name, ondemand::object& object) {
+    bool openObject(ondemand::value& value, std::string_view name, ondemand::object& object) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '{') return failType(token, name, "an object");
         if (auto e = value.get_object().get(object)) return failHere(e);
@@ -202,7 +202,7 @@ private:
     }
 
     template <typename F>
-    bool readArray(ondemand::value& value, const std::string& name, F&& onElement) {
+    bool readArray(ondemand::value& value, std::string_view name, F&& onElement) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
         ondemand::array array;
@@ -261,7 +261,7 @@ private:
         return t;
     }
 
-    bool readText(ondemand::value& value, const std::string& name, Text& out) {
+    bool readText(ondemand::value& value, std::string_view name, Text& out) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '"') return failType(token, name, "a text");
         const char* start = token.data() + 1;
@@ -271,14 +271,14 @@ private:
             if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
         }
         if (text.find('\0') != std::string_view::npos) {
-            return failAt(token.data(), "\"" + name + "\" holds a NUL character");
+            return failAt(token.data(), "\"" + std::string(name) + "\" holds a NUL character");
         }
         out = escaped ? storeUnescaped(text)
                       : Text{static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size())};
         return true;
     }
 
-    bool readInteger(ondemand::value& value, const std::string& name, int64_t lo, int64_t hi,
+    bool readInteger(ondemand::value& value, std::string_view name, int64_t lo, int64_t hi,
                      int64_t& out) {
         const std::string_view token = value.raw_json_token();
         const std::string expected =
@@ -287,14 +287,14 @@ private:
         if (!numeric) return failType(token, name, expected.c_str());
         int64_t n = 0;
         if (value.get_int64().get(n) || n < lo || n > hi) {
-            return failAt(token.data(), "\"" + name + "\" must be " + expected + ", found " +
+            return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected + ", found " +
                                             TrimToken(token));
         }
         out = n;
         return true;
     }
 
-    bool readProperties(ondemand::value& value, const std::string& name, uint32_t& first,
+    bool readProperties(ondemand::value& value, std::string_view name, uint32_t& first,
                         uint32_t& count) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
@@ -313,7 +313,7 @@ private:
             Property property;
             property.name = storeKey(key);
             ondemand::value v = field.value();
-            if (!readText(v, std::string(key), property.value)) return false;
+            if (!readText(v, key, property.value)) return false;
             design_.properties.push_back(property);
         }
         count = static_cast<uint32_t>(design_.properties.size()) - first;
@@ -336,7 +336,7 @@ private:
     }
 
     bool readRoot(ondemand::object& root) {
-        return readFields(root, kRootSchema, [&](int index, const std::string& key, ondemand::value& v) {
+        return readFields(root, kRootSchema, [&](int index, std::string_view key, ondemand::value& v) {
             switch (index) {
                 case 0: return readTitleblock(v);
                 case 1: return readArray(v, key, [&](ondemand::value& c) { return readComponent(c); });
@@ -347,7 +347,7 @@ private:
 
     bool readTitleblock(ondemand::value& value) {
         return readFields(value, "titleblock", kTitleSchema,
-                          [&](int index, const std::string& key, ondemand::value& v) {
+                          [&](int index, std::string_view key, ondemand::value& v) {
                               return readText(v, key, design_.titleblock[index]);
                           });
     }
@@ -355,7 +355,7 @@ private:
     bool readComponent(ondemand::value& value) {
         Component c;
         const bool ok = readFields(value, "components", kComponentSchema,
-                                   [&](int index, const std::string& key, ondemand::value& v) {
+                                   [&](int index, std::string_view key, ondemand::value& v) {
             switch (index) {
                 case 0: return readText(v, key, c.reference);
                 case 1: return readText(v, key, c.device);
@@ -375,7 +375,7 @@ private:
         n.firstPin = static_cast<uint32_t>(design_.pins.size());
         bool hasKind = false;
         const bool ok = readFields(value, "nets", kNetSchema,
-                                   [&](int index, const std::string& key, ondemand::value& v) {
+                                   [&](int index, std::string_view key, ondemand::value& v) {
             switch (index) {
                 case 0: return readText(v, key, n.name);
                 case 1: hasKind = true; return readText(v, key, n.kind);
@@ -406,7 +406,7 @@ private:
     bool readPin(ondemand::value& value) {
         Pin p;
         const bool ok = readFields(value, "pins", kPinSchema,
-                                   [&](int index, const std::string& key, ondemand::value& v) {
+                                   [&](int index, std::string_view key, ondemand::value& v) {
             switch (index) {
                 case 0: return readText(v, key, p.reference);
                 case 1: return readText(v, key, p.number);

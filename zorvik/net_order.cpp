@@ -25,24 +25,8 @@ int CompareDigitRuns(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool NaturalLess(std::string_view a, std::string_view b) {
-    // Most names differ where no digit is involved: then the first differing
-    // byte decides, as it does in the full comparison below.
-    size_t k = 0;
-    const size_t common = std::min(a.size(), b.size());
-    while (k < common && a[k] == b[k]) ++k;
-    const bool digitBefore = k > 0 && IsDigit(a[k - 1]);
-    const bool digitAtA = k < a.size() && IsDigit(a[k]);
-    const bool digitAtB = k < b.size() && IsDigit(b[k]);
-    if (!digitBefore && !digitAtA && !digitAtB) {
-        if (k == common) return a.size() < b.size();
-        return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
-    }
-
-    // Otherwise compare from the start of the digit run that holds the first
-    // difference: everything before it is the same in both names.
-    while (k > 0 && IsDigit(a[k - 1])) --k;
-    size_t i = k;
-    size_t j = k;
+    size_t i = 0;
+    size_t j = 0;
     while (i < a.size() && j < b.size()) {
         if (IsDigit(a[i]) && IsDigit(b[j])) {
             size_t ei = i;

@@ -132,12 +132,12 @@ std::string_view Session::symbol(int32_t symbol) {
 }
 
 const Property* Session::partProperty(std::string_view name) const {
-    if (!component_ || component_->propertyCount == 0) return nullptr;
+    if (!component_) return nullptr;
     return design_.findProperty(component_->firstProperty, component_->propertyCount, name);
 }
 
 const Property* Session::netProperty(std::string_view name) const {
-    if (!net_ || net_->propertyCount == 0) return nullptr;
+    if (!net_) return nullptr;
     return design_.findProperty(net_->firstProperty, net_->propertyCount, name);
 }
 
