@@ -17,6 +17,7 @@
 // The handled references are kept in a hash set. The output is the same, byte
 // for byte, as walking all components in every pass.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,48 +55,87 @@ private:
     std::vector<std::string> blocks_;
 };
 
-// The handled references: an open-addressing set over kept texts, sized for
-// the components up front (and grown by doubling past that), so a reference
-// costs no allocation of its own.
+// The handled references: an open-addressing set of 8-byte slots (a 32-bit
+// hash and where the text sits in one byte arena), sized for the components
+// up front and grown by doubling past that. A reference costs no allocation
+// of its own, and the set touches as little memory as it can: on large
+// boards the first touch of a page costs more than the probes.
 class ReferenceSet {
 public:
-    explicit ReferenceSet(TextStore& store) : store_(store), slots_(16) {}
+    // Where a reference is, or would go: valid until the next insertion.
+    struct Place {
+        size_t nSlot;
+        uint32_t nHash;
+    };
+
+    ReferenceSet() : slots_(16) {}
 
     void Reserve(size_t nExpected) {
         size_t nSlots = 16;
-        while (nSlots < 2 * nExpected + 2) nSlots *= 2;
+        while (nSlots * 5 < nExpected * 8) nSlots *= 2;  // at most 5/8 full
         if (nSlots > slots_.size()) Rehash(nSlots);
+        bytes_.reserve(nExpected * 8);
     }
 
-    bool Contains(std::string_view sReference) const { return slots_[Find(sReference)].data() != nullptr; }
+    Place Locate(std::string_view sReference) const {
+        const uint32_t nHash = Hash(sReference);
+        return {Find(sReference, nHash), nHash};
+    }
+    bool Holds(const Place& place) const { return slots_[place.nSlot].nAt != 0; }
+    bool Contains(std::string_view sReference) const { return Holds(Locate(sReference)); }
+
+    // Adds a reference that `place`, its Locate, found missing.
+    void InsertAt(const Place& place, std::string_view sReference) {
+        // A text of at most a buffer's 255 bytes, kept as its length byte and
+        // its bytes.
+        const size_t nAt = bytes_.size();
+        bytes_.push_back(static_cast<char>(sReference.size()));
+        bytes_.append(sReference);
+        slots_[place.nSlot] = {place.nHash, static_cast<uint32_t>(nAt + 1)};
+        if (++nCount_ * 8 > slots_.size() * 5) Rehash(slots_.size() * 2);
+    }
 
     void Insert(std::string_view sReference) {
-        std::string_view& slot = slots_[Find(sReference)];
-        if (slot.data() != nullptr) return;
-        slot = store_.Keep(sReference);
-        if (++nCount_ * 2 > slots_.size()) Grow();
+        const Place place = Locate(sReference);
+        if (!Holds(place)) InsertAt(place, sReference);
     }
 
 private:
-    size_t Find(std::string_view sReference) const {
+    struct Slot {
+        uint32_t nHash;
+        uint32_t nAt;  // 1 + the text's place in bytes_; 0 is a free slot
+    };
+
+    static uint32_t Hash(std::string_view s) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return static_cast<uint32_t>(h ^ (h >> 29));
+    }
+
+    std::string_view TextAt(uint32_t nAt) const {
+        const char* p = bytes_.data() + nAt - 1;
+        return std::string_view(p + 1, static_cast<unsigned char>(*p));
+    }
+
+    size_t Find(std::string_view sReference, uint32_t nHash) const {
         const size_t mask = slots_.size() - 1;
-        size_t at = std::hash<std::string_view>{}(sReference) & mask;
-        while (slots_[at].data() != nullptr && slots_[at] != sReference) at = (at + 1) & mask;
+        size_t at = nHash & mask;
+        while (slots_[at].nAt != 0 && (slots_[at].nHash != nHash || TextAt(slots_[at].nAt) != sReference)) {
+            at = (at + 1) & mask;
+        }
         return at;
     }
 
-    void Grow() { Rehash(slots_.size() * 2); }
-
     void Rehash(size_t nSlots) {
-        std::vector<std::string_view> old(nSlots);
+        std::vector<Slot> old(nSlots);
         old.swap(slots_);
-        for (const std::string_view s : old) {
-            if (s.data() != nullptr) slots_[Find(s)] = s;
+        for (const Slot& slot : old) {
+            if (slot.nAt != 0) slots_[Find(TextAt(slot.nAt), slot.nHash)] = slot;
         }
     }
 
-    TextStore& store_;
-    std::vector<std::string_view> slots_;  // a null view is a free slot
+    std::vector<Slot> slots_;
+    std::string bytes_;
     size_t nCount_ = 0;
 };
 
@@ -142,12 +182,13 @@ private:
                 handled_.Insert(sRef);
                 continue;
             }
-            if (handled_.Contains(sRef)) continue;
+            const ReferenceSet::Place place = handled_.Locate(sRef);
+            if (handled_.Holds(place)) continue;
             if (sBlock_[0] == '\0') {
-                handled_.Insert(sRef);
+                handled_.InsertAt(place, sRef);
             } else if (sBlock_ == sPassBlock) {
                 AddToRecord(sRef, [] { WriteSymbol(SessionLogStream, 3); });
-                handled_.Insert(sRef);
+                handled_.InsertAt(place, sRef);
             } else {
                 const std::string_view sBlock(sBlock_);
                 auto found = blockIndex_.find(sBlock);
@@ -243,7 +284,7 @@ private:
     char sReference_[ZorvikBufferSize] = {};
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
-    ReferenceSet handled_{store_};
+    ReferenceSet handled_;
     std::vector<KeptComponent> kept_;
     std::vector<size_t> blockOfKept_;                      // kept component -> its block's list
     std::unordered_map<std::string_view, size_t> blockIndex_;

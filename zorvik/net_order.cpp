@@ -51,15 +51,13 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 
 namespace {
 
-void AppendBigEndian(std::string& out, uint32_t value) {
+template <typename Out>
+void AppendBigEndian(Out& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-}  // namespace
-
-std::string NaturalKey(std::string_view name) {
-    std::string key;
-    key.reserve(name.size() + 8);
+template <typename Out>
+void AppendNaturalKey(Out& key, std::string_view name) {
     for (size_t i = 0; i < name.size();) {
         if (!IsDigit(name[i])) {
             key += name[i++];
@@ -78,19 +76,60 @@ std::string NaturalKey(std::string_view name) {
         AppendBigEndian(key, static_cast<uint32_t>(first - i));
         i = end;
     }
+}
+
+// The first eight bytes of a key as a number that orders as they do, the
+// missing ones counted as zeros.
+uint64_t KeyPrefix(std::string_view key) {
+    uint64_t prefix = 0;
+    for (size_t n = 0; n < 8; ++n) {
+        prefix = (prefix << 8) | (n < key.size() ? static_cast<unsigned char>(key[n]) : 0u);
+    }
+    return prefix;
+}
+
+}  // namespace
+
+std::string NaturalKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size() + 8);
+    AppendNaturalKey(key, name);
     return key;
 }
 
 std::vector<uint32_t> SortedNetOrder(const Design& design) {
     // Keys compare as plain bytes, which is much cheaper than comparing the
-    // names naturally at every step of the sort.
-    std::vector<std::string> keys(design.nets.size());
-    for (size_t k = 0; k < keys.size(); ++k) keys[k] = NaturalKey(design.view(design.nets[k].name));
-    std::vector<uint32_t> order(design.nets.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        return std::string_view(keys[x]) < std::string_view(keys[y]);
+    // names naturally at every step of the sort. They sit end to end in one
+    // text; most comparisons are settled by their first eight bytes, kept
+    // beside the net's index, so the sort seldom reaches the keys themselves.
+    const size_t nNets = design.nets.size();
+    size_t nNameBytes = 0;
+    for (const Net& net : design.nets) nNameBytes += net.name.length();
+    std::string keys;
+    keys.reserve(nNameBytes + 8 * nNets);
+    std::vector<size_t> keyStart(nNets + 1);
+    struct Entry {
+        uint64_t prefix;
+        uint32_t net;
+    };
+    std::vector<Entry> entries(nNets);
+    for (size_t k = 0; k < nNets; ++k) {
+        keyStart[k] = keys.size();
+        AppendNaturalKey(keys, design.view(design.nets[k].name));
+        entries[k] = {KeyPrefix(std::string_view(keys).substr(keyStart[k])), static_cast<uint32_t>(k)};
+    }
+    keyStart[nNets] = keys.size();
+    const auto key = [&](uint32_t net) {
+        return std::string_view(keys).substr(keyStart[net], keyStart[net + 1] - keyStart[net]);
+    };
+    // Equal keys keep file order: the index decides last.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
+        return x.net < y.net;
     });
+    std::vector<uint32_t> order(nNets);
+    for (size_t k = 0; k < nNets; ++k) order[k] = entries[k].net;
     return order;
 }
 
