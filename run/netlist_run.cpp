@@ -30,12 +30,6 @@ void ShowRunStatus(const RunHost& host) {
 
 }  // namespace
 
-void WriteQuoted(const char* text) {
-    WriteString(NetlistStream, "'");
-    WriteString(NetlistStream, text);
-    WriteString(NetlistStream, "'");
-}
-
 void EndNetLine() { WriteCrLf(NetlistStream); }
 
 void WriteTrailer() {

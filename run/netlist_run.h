@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "run/zorvik.h"
+
 // The library's two output streams.
 constexpr int32_t SessionLogStream = 0;
 constexpr int32_t NetlistStream = 1;
@@ -29,6 +31,12 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
 
 // Shared by the section writers.
 extern int32_t nCurrentNetIndex;  // the index of the net being written
-void WriteQuoted(const char* text);
+// A text between single quotes (inline: it is written for every pin and
+// component).
+inline void WriteQuoted(const char* text) {
+    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, text);
+    WriteString(NetlistStream, "'");
+}
 void EndNetLine();
 void WriteTrailer();

@@ -24,7 +24,8 @@ void WriteArticleItem(int32_t nResult, char* sArticle) {
 
 void WriteArticle() {
     char sArticle[ZorvikBufferSize] = "";
-    if (RunOptions.bUseArticle) WriteArticleItem(ReadPartProperty("Article", sArticle), sArticle);
+    static constexpr PropertyName Article("Article");
+    if (RunOptions.bUseArticle) WriteArticleItem(ReadPartProperty(Article, sArticle), sArticle);
     if (RunOptions.bUsePartNumber) WriteArticleItem(GetNamedPartProperty("Part Number", sArticle), sArticle);
     if (RunOptions.bUseVarenummer) WriteArticleItem(GetNamedPartProperty("Varenummer", sArticle), sArticle);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "run/zorvik.h"
+
 // A property name with its all-lower-case form, made once (at compile time
 // for the sections' tables) rather than at every lookup.
 struct PropertyName {
@@ -19,9 +21,25 @@ struct PropertyName {
     }
 };
 
-// Reads a part property of the current component into `sValue` (a library
-// buffer). Returns the library's result code of the last lookup made.
-int32_t ReadPartProperty(const PropertyName& name, char* sValue);
+// Reads a property through `lookup` (one of the library's two named
+// lookups) into `sValue` (a library buffer). Returns the library's result
+// code of the last lookup made. Inline: a run makes millions of these, most
+// of them finding nothing, and a call of its own would cost more than the
+// work.
+template <int32_t (*lookup)(const char*, char*)>
+inline int32_t ReadWithLowerCaseRetry(const PropertyName& name, char* sValue) {
+    sValue[0] = '\0';
+    const int32_t nResult = lookup(name.sName, sValue);
+    if (sValue[0] != '\0') return nResult;
+    return lookup(name.sLower, sValue);
+}
+
+// Reads a part property of the current component.
+inline int32_t ReadPartProperty(const PropertyName& name, char* sValue) {
+    return ReadWithLowerCaseRetry<GetNamedPartProperty>(name, sValue);
+}
 
 // The same for a property of the current net.
-int32_t ReadNetProperty(const PropertyName& name, char* sValue);
+inline int32_t ReadNetProperty(const PropertyName& name, char* sValue) {
+    return ReadWithLowerCaseRetry<GetNamedNetProperty>(name, sValue);
+}

@@ -145,14 +145,14 @@ int32_t GetStandardSymbol(int32_t symbol) {
 }
 
 int32_t GetNamedPartProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession && gSession->componentHasProperties()
-                                    ? gSession->partProperty(Safe(name)) : nullptr;
+    const zorvik::Property* p = gSession && name && gSession->componentHasProperties()
+                                    ? gSession->partProperty(name) : nullptr;
     return PropertyOut(p, buffer);
 }
 
 int32_t GetNamedNetProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession && gSession->netHasProperties()
-                                    ? gSession->netProperty(Safe(name)) : nullptr;
+    const zorvik::Property* p = gSession && name && gSession->netHasProperties()
+                                    ? gSession->netProperty(name) : nullptr;
     return PropertyOut(p, buffer);
 }
 
@@ -168,7 +168,7 @@ int32_t PadSpaces(char* buffer, int32_t width) {
 }
 
 void WriteString(int32_t stream, const char* text) {
-    if (gSession) gSession->write(stream, Safe(text));
+    if (gSession && text) gSession->writeText(stream, text);
 }
 
 void WriteCrLf(int32_t stream) {

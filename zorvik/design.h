@@ -72,9 +72,20 @@ struct Design {
         return std::string_view(store + t.offset, t.length());
     }
 
-    // The value of the property called exactly `name` among `count` properties
-    // from `first`, or nullptr when there is none.
-    const Property* findProperty(uint32_t first, uint32_t count, std::string_view name) const;
+    // The property called exactly `name` (a zero-ended text) among `count`
+    // properties from `first`, or nullptr when there is none. Lookups are many
+    // and mostly miss, so the name is compared as it is read, without first
+    // measuring it; a stored name holds no zero byte, so the two agree exactly
+    // when the stored name ends where `name` does.
+    const Property* findProperty(uint32_t first, uint32_t count, const char* name) const {
+        for (uint32_t i = first; i < first + count; ++i) {
+            const std::string_view stored = view(properties[i].name);
+            size_t n = 0;
+            while (n < stored.size() && stored[n] == name[n]) ++n;
+            if (n == stored.size() && name[n] == '\0') return &properties[i];
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace zorvik

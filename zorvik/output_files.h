@@ -28,6 +28,20 @@ public:
             writeSlow(text);
         }
     }
+    // A zero-ended text, copied byte by byte as its end is looked for: most
+    // texts are a few bytes, for which this beats measuring and then copying.
+    void writeText(const char* text) {
+        if (!buffer_) return writeSlow(text);
+        char* out = buffer_.get() + used_;
+        const size_t room = kCapacity - used_;
+        size_t n = 0;
+        while (n < room && text[n] != '\0') {
+            out[n] = text[n];
+            ++n;
+        }
+        used_ += n;
+        if (text[n] != '\0') writeSlow(text + n);
+    }
     void flush();
     // Flushes and closes; false when any write failed, with errno's text in `error`.
     bool close(std::string& error);
@@ -51,6 +65,7 @@ public:
     // Creates the temporary file next to `output`; checks nothing else.
     bool create(const std::string& output, std::string& error);
     void write(std::string_view text) { file_.write(text); }
+    void writeText(const char* text) { file_.writeText(text); }
     // Completes the file and moves it over the output.
     bool commit(std::string& error);
     // Removes the temporary file, leaving the output as it was.

@@ -131,16 +131,6 @@ std::string_view Session::symbol(int32_t symbol) {
     }
 }
 
-const Property* Session::partProperty(std::string_view name) const {
-    if (!component_) return nullptr;
-    return design_.findProperty(component_->firstProperty, component_->propertyCount, name);
-}
-
-const Property* Session::netProperty(std::string_view name) const {
-    if (!net_) return nullptr;
-    return design_.findProperty(net_->firstProperty, net_->propertyCount, name);
-}
-
 void Session::write(int32_t stream, std::string_view text) {
     if (stream == 1) {
         netlist_.write(text);

@@ -41,11 +41,25 @@ public:
     // lookup of every name.
     bool componentHasProperties() const { return component_ && component_->propertyCount > 0; }
     bool netHasProperties() const { return net_ && net_->propertyCount > 0; }
-    const Property* partProperty(std::string_view name) const;
-    const Property* netProperty(std::string_view name) const;
+    // `name` is a zero-ended text.
+    const Property* partProperty(const char* name) const {
+        return component_ ? design_.findProperty(component_->firstProperty, component_->propertyCount, name)
+                          : nullptr;
+    }
+    const Property* netProperty(const char* name) const {
+        return net_ ? design_.findProperty(net_->firstProperty, net_->propertyCount, name) : nullptr;
+    }
     std::string_view text(Text t) const { return design_.view(t); }
 
     void write(int32_t stream, std::string_view text);
+    // The same for a zero-ended text.
+    void writeText(int32_t stream, const char* text) {
+        if (stream == 1) {
+            netlist_.writeText(text);
+        } else {
+            write(stream, text);
+        }
+    }
     void endLine(int32_t stream);
 
 private:
