@@ -1,6 +1,7 @@
 #include "net_order.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace zorvik {
@@ -51,16 +52,22 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 
 namespace {
 
-template <typename Out>
-void AppendBigEndian(Out& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+char* PutBigEndian(char* out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<char>((value >> shift) & 0xFF);
+    return out;
 }
 
-template <typename Out>
-void AppendNaturalKey(Out& key, std::string_view name) {
+// A key is at most six bytes for each byte of the name: a run of d digits
+// takes at most d + 5 bytes below nine digits without leading zeros, and at
+// most d + 9 from nine.
+constexpr size_t kKeyBytesPerNameByte = 6;
+
+// Writes the key of `name` at `out`, which has room for
+// kKeyBytesPerNameByte bytes per byte of the name; returns its end.
+char* PutNaturalKey(char* out, std::string_view name) {
     for (size_t i = 0; i < name.size();) {
         if (!IsDigit(name[i])) {
-            key += name[i++];
+            *out++ = name[i++];
             continue;
         }
         size_t end = i;
@@ -70,20 +77,22 @@ void AppendNaturalKey(Out& key, std::string_view name) {
         const auto digits = static_cast<uint32_t>(end - first);
         // A digit first, so a run still compares with a byte as its first
         // digit would; then the value's length, its digits, its zeros.
-        key += static_cast<char>('0' + std::min<uint32_t>(digits, 9));
-        if (digits >= 9) AppendBigEndian(key, digits);
-        key.append(name.substr(first, end - first));
-        AppendBigEndian(key, static_cast<uint32_t>(first - i));
+        *out++ = static_cast<char>('0' + std::min<uint32_t>(digits, 9));
+        if (digits >= 9) out = PutBigEndian(out, digits);
+        out = std::copy(name.begin() + static_cast<std::ptrdiff_t>(first),
+                        name.begin() + static_cast<std::ptrdiff_t>(end), out);
+        out = PutBigEndian(out, static_cast<uint32_t>(first - i));
         i = end;
     }
+    return out;
 }
 
 // The first eight bytes of a key as a number that orders as they do, the
 // missing ones counted as zeros.
-uint64_t KeyPrefix(std::string_view key) {
+uint64_t KeyPrefix(const char* key, size_t size) {
     uint64_t prefix = 0;
     for (size_t n = 0; n < 8; ++n) {
-        prefix = (prefix << 8) | (n < key.size() ? static_cast<unsigned char>(key[n]) : 0u);
+        prefix = (prefix << 8) | (n < size ? static_cast<unsigned char>(key[n]) : 0u);
     }
     return prefix;
 }
@@ -91,36 +100,39 @@ uint64_t KeyPrefix(std::string_view key) {
 }  // namespace
 
 std::string NaturalKey(std::string_view name) {
-    std::string key;
-    key.reserve(name.size() + 8);
-    AppendNaturalKey(key, name);
+    std::string key(name.size() * kKeyBytesPerNameByte, '\0');
+    key.resize(static_cast<size_t>(PutNaturalKey(key.data(), name) - key.data()));
     return key;
 }
 
 std::vector<uint32_t> SortedNetOrder(const Design& design) {
     // Keys compare as plain bytes, which is much cheaper than comparing the
     // names naturally at every step of the sort. They sit end to end in one
-    // text; most comparisons are settled by their first eight bytes, kept
+    // block; most comparisons are settled by their first eight bytes, kept
     // beside the net's index, so the sort seldom reaches the keys themselves.
+    // The block is sized for the longest keys the names can give; only the
+    // part written is ever touched.
     const size_t nNets = design.nets.size();
     size_t nNameBytes = 0;
     for (const Net& net : design.nets) nNameBytes += net.name.length();
-    std::string keys;
-    keys.reserve(nNameBytes + 8 * nNets);
+    const std::unique_ptr<char[]> keys(new char[nNameBytes * kKeyBytesPerNameByte + 1]);
     std::vector<size_t> keyStart(nNets + 1);
     struct Entry {
         uint64_t prefix;
         uint32_t net;
     };
-    std::vector<Entry> entries(nNets);
+    std::vector<Entry> entries;
+    entries.reserve(nNets);
+    char* end = keys.get();
     for (size_t k = 0; k < nNets; ++k) {
-        keyStart[k] = keys.size();
-        AppendNaturalKey(keys, design.view(design.nets[k].name));
-        entries[k] = {KeyPrefix(std::string_view(keys).substr(keyStart[k])), static_cast<uint32_t>(k)};
+        char* start = end;
+        keyStart[k] = static_cast<size_t>(start - keys.get());
+        end = PutNaturalKey(start, design.view(design.nets[k].name));
+        entries.push_back({KeyPrefix(start, static_cast<size_t>(end - start)), static_cast<uint32_t>(k)});
     }
-    keyStart[nNets] = keys.size();
+    keyStart[nNets] = static_cast<size_t>(end - keys.get());
     const auto key = [&](uint32_t net) {
-        return std::string_view(keys).substr(keyStart[net], keyStart[net + 1] - keyStart[net]);
+        return std::string_view(keys.get() + keyStart[net], keyStart[net + 1] - keyStart[net]);
     };
     // Equal keys keep file order: the index decides last.
     std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
