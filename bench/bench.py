@@ -14,27 +14,34 @@ import sys
 import time
 
 
-def measure(argv, runs):
-    """Median wall time and median peak resident memory (MB) of a command."""
-    times, peaks = [], []
+def run_once(argv):
+    """Wall time and peak resident memory (MB) of one whole process."""
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as null:
+        proc = subprocess.Popen(argv, stdout=null, stderr=null)
+        _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"bench: {' '.join(argv)} exited {code}")
+    return elapsed, usage.ru_maxrss / 1024.0
+
+
+def measure_side_by_side(commands, runs):
+    """Median wall time and median peak memory of each command. The commands
+    take turns, one run each per round, so that a slow spell of a shared
+    machine falls on all of them alike rather than on whichever ran then."""
+    samples = [[] for _ in commands]
     for _ in range(runs):
-        start = time.perf_counter()
-        with open(os.devnull, "wb") as null:
-            proc = subprocess.Popen(argv, stdout=null, stderr=null)
-            _, status, usage = os.wait4(proc.pid, 0)
-        elapsed = time.perf_counter() - start
-        code = os.waitstatus_to_exitcode(status)
-        if code != 0:
-            sys.exit(f"bench: {' '.join(argv)} exited {code}")
-        times.append(elapsed)
-        peaks.append(usage.ru_maxrss / 1024.0)
-    return statistics.median(times), statistics.median(peaks)
+        for k, argv in enumerate(commands):
+            samples[k].append(run_once(argv))
+    return [(statistics.median(t for t, _ in s), statistics.median(m for _, m in s)) for s in samples]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="10000,20000,40000,80000,160000")
     args = parser.parse_args()
     build = args.build
@@ -54,11 +61,11 @@ def main():
         comps, nets, pins = (int(x) for x in counts.stdout.split())
         size_mb = os.path.getsize(design) / 1e6
         output = os.path.join(work, f"design-{n}.net")
-        t_floor, m_floor = measure([floor, design], args.runs)
-        t_check, m_check = measure([cli, "--check", design], args.runs)
-        t_run, m_run = measure([cli, "-o", output, design], args.runs)
-        t_py, _ = measure([sys.executable, "-c", "import json,sys; json.load(open(sys.argv[1]))", design],
-                          max(1, args.runs // 2))
+        (t_floor, m_floor), (t_check, m_check), (t_run, m_run) = measure_side_by_side(
+            [[floor, design], [cli, "--check", design], [cli, "-o", output, design]], args.runs)
+        ((t_py, _),) = measure_side_by_side(
+            [[sys.executable, "-c", "import json,sys; json.load(open(sys.argv[1]))", design]],
+            max(1, args.runs // 2))
         rows[n] = t_run
         values = (comps, nets, pins, f"{size_mb:.1f}", f"{t_floor:.3f}", f"{t_check:.3f}", f"{t_run:.3f}",
                   f"{t_run / t_check:.2f}", f"{t_check / t_floor:.2f}", f"{size_mb / t_check:.0f}",

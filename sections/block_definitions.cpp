@@ -139,12 +139,14 @@ private:
     size_t nCount_ = 0;
 };
 
-// A component that the first pass leaves to a later one.
+// A component that the first pass leaves to a later one, in 16 bytes: a
+// large board keeps tens of thousands.
 struct KeptComponent {
-    std::string_view sReference;  // as the buffer holds it after PadSpaces
-    std::string_view sBlock;
-    size_t nWalkIndex;            // its place in the component walk
-    bool bLongSymbol;             // the reference symbol is longer than the buffer
+    uint32_t nReferenceAt;     // its reference, as the buffer holds it after PadSpaces, in keptText_
+    uint32_t nBlock;           // its block's place in blockNames_ and blockMembers_
+    uint32_t nWalkIndex;       // its place in the component walk
+    uint8_t nReferenceLength;  // a buffer holds at most 255 bytes
+    bool bLongSymbol;          // the reference symbol is longer than the buffer
 };
 
 class BlockWriter {
@@ -169,6 +171,8 @@ private:
         while (LoadInstance() != 0) ++nComponents;
         RewindInstanceFile();
         handled_.Reserve(nComponents);
+        // Reserved, not touched: only the part used costs memory.
+        kept_.reserve(nComponents);
         std::string_view sPassBlock;
         size_t nWalkIndex = 0;
         for (; LoadInstance() != 0; ++nWalkIndex) {
@@ -193,34 +197,49 @@ private:
                 const std::string_view sBlock(sBlock_);
                 auto found = blockIndex_.find(sBlock);
                 if (found == blockIndex_.end()) {
-                    found = blockIndex_.emplace(store_.Keep(sBlock), blockMembers_.size()).first;
+                    const std::string_view sKept = store_.Keep(sBlock);
+                    found = blockIndex_.emplace(sKept, static_cast<uint32_t>(blockNames_.size())).first;
+                    blockNames_.push_back(sKept);
                     blockMembers_.emplace_back();
                 }
-                blockMembers_[found->second].push_back(kept_.size());
-                kept_.push_back({store_.Keep(sRef), found->first, nWalkIndex, SymbolLength(3) >= ZorvikBufferSize});
-                blockOfKept_.push_back(found->second);
+                blockMembers_[found->second].push_back(static_cast<uint32_t>(kept_.size()));
+                // Texts of at most 255 bytes from the design, which is far
+                // below 4 GB, so their places fit in 32 bits.
+                const auto nAt = static_cast<uint32_t>(keptText_.size());
+                keptText_.append(sRef);
+                keptText_.push_back('\0');
+                kept_.push_back({nAt, found->second, static_cast<uint32_t>(nWalkIndex),
+                                 static_cast<uint8_t>(sRef.size()), SymbolLength(3) >= ZorvikBufferSize});
             }
         }
         RewindInstanceFile();
     }
 
+    // A kept component's reference, a zero-ended text; keptText_ no longer
+    // grows once the first pass is over.
+    std::string_view KeptReference(const KeptComponent& k) const {
+        return std::string_view(keptText_.data() + k.nReferenceAt, k.nReferenceLength);
+    }
+
     void PlayLaterPasses() {
         size_t nLeader = 0;
         for (;;) {
-            while (nLeader < kept_.size() && handled_.Contains(kept_[nLeader].sReference)) ++nLeader;
+            while (nLeader < kept_.size() && handled_.Contains(KeptReference(kept_[nLeader]))) ++nLeader;
             if (nLeader == kept_.size()) return;
             bool bLed = false;
-            for (const size_t n : blockMembers_[blockOfKept_[nLeader]]) {
+            for (const uint32_t n : blockMembers_[kept_[nLeader].nBlock]) {
                 const KeptComponent& k = kept_[n];
-                if (handled_.Contains(k.sReference)) continue;
-                auto writeFull = [&k] { WriteFullReference(k); };
+                const std::string_view sRef = KeptReference(k);
+                const ReferenceSet::Place place = handled_.Locate(sRef);
+                if (handled_.Holds(place)) continue;
+                auto writeFull = [&k, sRef] { WriteFullReference(k, sRef); };
                 if (!bLed) {
-                    StartRecord(k.sBlock, k.sReference, writeFull);
+                    StartRecord(blockNames_[k.nBlock], sRef, writeFull);
                     bLed = true;
                 } else {
-                    AddToRecord(k.sReference, writeFull);
+                    AddToRecord(sRef, writeFull);
                 }
-                handled_.Insert(k.sReference);
+                handled_.InsertAt(place, sRef);
             }
         }
     }
@@ -270,9 +289,9 @@ private:
     // The reference of a kept component as the library writes it. It differs
     // from the buffer's text only when it is longer than a buffer holds; only
     // then is the component made current again, by walking to it.
-    static void WriteFullReference(const KeptComponent& k) {
+    static void WriteFullReference(const KeptComponent& k, std::string_view sReference) {
         if (!k.bLongSymbol) {
-            WriteString(SessionLogStream, k.sReference.data());
+            WriteString(SessionLogStream, sReference.data());
             return;
         }
         RewindInstanceFile();
@@ -286,9 +305,10 @@ private:
     TextStore store_;
     ReferenceSet handled_;
     std::vector<KeptComponent> kept_;
-    std::vector<size_t> blockOfKept_;                      // kept component -> its block's list
-    std::unordered_map<std::string_view, size_t> blockIndex_;
-    std::vector<std::vector<size_t>> blockMembers_;        // kept components of each block, in walk order
+    std::string keptText_;                                   // kept references, each ending in a zero
+    std::unordered_map<std::string_view, uint32_t> blockIndex_;
+    std::vector<std::string_view> blockNames_;               // in the store
+    std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
     int32_t nColumn_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "session.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "command_line.h"
 #include "design_reader.h"
@@ -37,8 +36,6 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         return false;
     }
     if (!ReadDesign(args.design, design_, error)) return false;
-    netOrder_.resize(design_.nets.size());
-    std::iota(netOrder_.begin(), netOrder_.end(), 0u);
     if (!netlist_.create(output, error)) return false;
     if (!log_.openLogFile(args.logFile, error)) {
         netlist_.abandon();
@@ -80,9 +77,12 @@ void Session::sortNets() { netOrder_ = SortedNetOrder(design_); }
 
 void Session::makeNetCurrent(int32_t index) {
     pin_ = nullptr;
-    net_ = (index >= 0 && static_cast<size_t>(index) < netOrder_.size())
-               ? &design_.nets[netOrder_[static_cast<size_t>(index)]]
-               : nullptr;
+    const auto at = static_cast<size_t>(index);
+    if (index < 0 || at >= design_.nets.size()) {
+        net_ = nullptr;
+    } else {
+        net_ = &design_.nets[netOrder_.empty() ? at : netOrder_[at]];
+    }
 }
 
 bool Session::firstNetPin() {

@@ -66,7 +66,7 @@ private:
     std::string_view renderedNetNumber();
 
     Design design_;
-    std::vector<uint32_t> netOrder_;  // net index -> position in the file
+    std::vector<uint32_t> netOrder_;  // net index -> position in the file; empty: file order
     size_t nextComponent_ = 0;
     const Component* component_ = nullptr;
     const Net* net_ = nullptr;
