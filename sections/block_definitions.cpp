@@ -77,9 +77,17 @@ public:
         bytes_.reserve(nExpected * 8);
     }
 
-    Place Locate(std::string_view sReference) const {
-        const uint32_t nHash = Hash(sReference);
-        return {Find(sReference, nHash), nHash};
+    Place Locate(std::string_view sReference) const { return Locate(sReference, Hash(sReference)); }
+    Place Locate(std::string_view sReference, uint32_t nHash) const { return {Find(sReference, nHash), nHash}; }
+
+    // Asks for the slot where a search for `nHash` starts, so that work done
+    // before the search hides the wait for it.
+    void Prefetch(uint32_t nHash) const { __builtin_prefetch(&slots_[nHash & (slots_.size() - 1)]); }
+
+    static uint32_t Hash(std::string_view s) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return static_cast<uint32_t>(h ^ (h >> 29));
     }
     bool Holds(const Place& place) const { return slots_[place.nSlot].nAt != 0; }
     bool Contains(std::string_view sReference) const { return Holds(Locate(sReference)); }
@@ -105,12 +113,6 @@ private:
         uint32_t nHash;
         uint32_t nAt;  // 1 + the text's place in bytes_; 0 is a free slot
     };
-
-    static uint32_t Hash(std::string_view s) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-        return static_cast<uint32_t>(h ^ (h >> 29));
-    }
 
     std::string_view TextAt(uint32_t nAt) const {
         const char* p = bytes_.data() + nAt - 1;
@@ -157,12 +159,17 @@ public:
     }
 
 private:
-    // The current component's reference and block, as the buffers hold them.
-    void Fetch() {
+    // The current component's reference and block, as the buffers hold
+    // them; answers the reference's hash. The reference's slot is asked for
+    // before the block is read.
+    uint32_t Fetch() {
         CopySymbol(3, sReference_);
         PadSpaces(sReference_, CLen(sReference_));
+        const uint32_t nHash = ReferenceSet::Hash(sReference_);
+        handled_.Prefetch(nHash);
         static constexpr PropertyName Block("Block");
         ReadPartProperty(Block, sBlock_);
+        return nHash;
     }
 
     void PlayFirstPass() {
@@ -176,7 +183,7 @@ private:
         std::string_view sPassBlock;
         size_t nWalkIndex = 0;
         for (; LoadInstance() != 0; ++nWalkIndex) {
-            Fetch();
+            const uint32_t nHash = Fetch();
             const std::string_view sRef(sReference_);
             if (nWalkIndex == 0) {
                 if (sBlock_[0] != '\0') {
@@ -186,7 +193,7 @@ private:
                 handled_.Insert(sRef);
                 continue;
             }
-            const ReferenceSet::Place place = handled_.Locate(sRef);
+            const ReferenceSet::Place place = handled_.Locate(sRef, nHash);
             if (handled_.Holds(place)) continue;
             if (sBlock_[0] == '\0') {
                 handled_.InsertAt(place, sRef);

@@ -124,7 +124,11 @@ std::vector<uint32_t> SortedNetOrder(const Design& design) {
     std::vector<Entry> entries;
     entries.reserve(nNets);
     char* end = keys.get();
+    // The names lie far apart in the design file, one net record each: asking
+    // for a name some nets ahead hides most of the wait for it.
+    constexpr size_t kLookAhead = 16;
     for (size_t k = 0; k < nNets; ++k) {
+        if (k + kLookAhead < nNets) __builtin_prefetch(design.view(design.nets[k + kLookAhead].name).data());
         char* start = end;
         keyStart[k] = static_cast<size_t>(start - keys.get());
         end = PutNaturalKey(start, design.view(design.nets[k].name));
