@@ -281,13 +281,13 @@ private:
     bool readInteger(ondemand::value& value, std::string_view name, int64_t lo, int64_t hi,
                      int64_t& out) {
         const std::string_view token = value.raw_json_token();
-        const std::string expected =
-            "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+        // Only a failure needs the words, so they are made only then.
+        const auto expected = [lo, hi] { return "an integer from " + std::to_string(lo) + " to " + std::to_string(hi); };
         const bool numeric = !token.empty() && (token[0] == '-' || (token[0] >= '0' && token[0] <= '9'));
-        if (!numeric) return failType(token, name, expected.c_str());
+        if (!numeric) return failType(token, name, expected().c_str());
         int64_t n = 0;
         if (value.get_int64().get(n) || n < lo || n > hi) {
-            return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected + ", found " +
+            return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected() + ", found " +
                                             TrimToken(token));
         }
         out = n;
