@@ -6,6 +6,7 @@
 #include <simdjson.h>
 #include <unordered_set>
 
+#include "large_pages.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -99,12 +100,22 @@ public:
 private:
     // Room for as many records as a file of this size can hold, so the arrays
     // never grow by copying. Capacity that is never used is never touched, so
-    // it costs neither time nor resident memory.
+    // it costs neither time nor resident memory. A large design's arrays
+    // go on 2 MB pages (at most one of them partly used each).
     void ReserveFor(size_t bytes) {
-        design_.components.reserve(bytes / 24);
-        design_.nets.reserve(bytes / 24);
-        design_.pins.reserve(bytes / 16);
-        design_.properties.reserve(bytes / 16);
+        const bool large = bytes >= kLargeDesign;
+        Reserve(design_.components, bytes / 24, large);
+        Reserve(design_.nets, bytes / 24, large);
+        Reserve(design_.pins, bytes / 16, large);
+        Reserve(design_.properties, bytes / 16, large);
+    }
+
+    static constexpr size_t kLargeDesign = size_t{16} << 20;
+
+    template <typename T>
+    static void Reserve(std::vector<T>& records, size_t count, bool onLargePages) {
+        records.reserve(count);
+        if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
     }
 
     bool failAt(const char* where, const std::string& message) {

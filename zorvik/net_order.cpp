@@ -4,6 +4,8 @@
 #include <memory>
 #include <numeric>
 
+#include "large_pages.h"
+
 namespace zorvik {
 namespace {
 
@@ -111,35 +113,38 @@ std::vector<uint32_t> SortedNetOrder(const Design& design) {
     // block; most comparisons are settled by their first eight bytes, kept
     // beside the net's index, so the sort seldom reaches the keys themselves.
     // The block is sized for the longest keys the names can give; only the
-    // part written is ever touched.
+    // part written is ever touched. All three are scratch memory of a known
+    // size, on 2 MB pages for a large design.
     const size_t nNets = design.nets.size();
     size_t nNameBytes = 0;
     for (const Net& net : design.nets) nNameBytes += net.name.length();
-    const std::unique_ptr<char[]> keys(new char[nNameBytes * kKeyBytesPerNameByte + 1]);
-    std::vector<size_t> keyStart(nNets + 1);
+    const LargeBuffer keyBlock(nNameBytes * kKeyBytesPerNameByte + 1);
+    const LargeBuffer keyStartBlock((nNets + 1) * sizeof(size_t));
     struct Entry {
         uint64_t prefix;
         uint32_t net;
     };
-    std::vector<Entry> entries;
-    entries.reserve(nNets);
-    char* end = keys.get();
+    const LargeBuffer entryBlock(nNets * sizeof(Entry));
+    char* const keys = keyBlock.as<char>();
+    size_t* const keyStart = keyStartBlock.as<size_t>();
+    Entry* const entries = entryBlock.as<Entry>();
+    char* end = keys;
     // The names lie far apart in the design file, one net record each: asking
     // for a name some nets ahead hides most of the wait for it.
     constexpr size_t kLookAhead = 16;
     for (size_t k = 0; k < nNets; ++k) {
         if (k + kLookAhead < nNets) __builtin_prefetch(design.view(design.nets[k + kLookAhead].name).data());
         char* start = end;
-        keyStart[k] = static_cast<size_t>(start - keys.get());
+        keyStart[k] = static_cast<size_t>(start - keys);
         end = PutNaturalKey(start, design.view(design.nets[k].name));
-        entries.push_back({KeyPrefix(start, static_cast<size_t>(end - start)), static_cast<uint32_t>(k)});
+        entries[k] = {KeyPrefix(start, static_cast<size_t>(end - start)), static_cast<uint32_t>(k)};
     }
-    keyStart[nNets] = static_cast<size_t>(end - keys.get());
+    keyStart[nNets] = static_cast<size_t>(end - keys);
     const auto key = [&](uint32_t net) {
-        return std::string_view(keys.get() + keyStart[net], keyStart[net + 1] - keyStart[net]);
+        return std::string_view(keys + keyStart[net], keyStart[net + 1] - keyStart[net]);
     };
     // Equal keys keep file order: the index decides last.
-    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+    std::sort(entries, entries + nNets, [&](const Entry& x, const Entry& y) {
         if (x.prefix != y.prefix) return x.prefix < y.prefix;
         if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
         return x.net < y.net;
