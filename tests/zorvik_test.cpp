@@ -10,6 +10,7 @@
 #include "run/zorvik.h"
 #include "test_files.h"
 #include "zorvik/command_line.h"
+#include "zorvik/design_reader.h"
 #include "zorvik/net_order.h"
 
 namespace {
@@ -200,6 +201,31 @@ TEST(Properties, EmptyValueStillExists) {
     char buffer[ZorvikBufferSize] = "stale";
     EXPECT_EQ(1, GetNamedPartProperty("Block", buffer));
     EXPECT_STREQ("", buffer);
+}
+
+// A NUL byte would end a text early in every buffer: refused as written and
+// as an escape, in values and in property names, at its place. Other bare
+// control characters are refused with it.
+TEST(Properties, NulBytesAreRefusedWhereverTheyStand) {
+    using namespace std::string_literals;
+    const struct {
+        std::string json;
+        const char* message;
+    } cases[] = {
+        {R"({"components": [{"reference": "A)"s + '\0' + R"(B"}]})", ":1:33: malformed JSON: a text holds a control"},
+        {"{\"nets\": [{\"name\": \"A\tB\"}]}", ":1:22: malformed JSON: a text holds a control"},
+        {R"({"components": [{"reference": "A\u0000B"}]})", ":1:31: \"reference\" holds a NUL character"},
+        {R"({"nets": [{"properties": {"Cl)"s + '\0' + R"(ass": "PWR"}}]})", ":1:30: malformed JSON: a text holds a control"},
+        {R"({"nets": [{"properties": {"Cl\u0000ass": "PWR"}}]})", ":1:27: a key holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir.path() / "design.json", c.json);
+        zorvik::Design design;
+        std::string error;
+        EXPECT_FALSE(zorvik::ReadDesign((dir.path() / "design.json").string(), design, error)) << c.json;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+    }
 }
 
 TEST(Buffers, LongTextsAreCutTo255BytesOnCharacterBoundaries) {

@@ -132,6 +132,9 @@ private:
             case STRING_ERROR: return "malformed JSON: a text holds an invalid escape";
             case UNCLOSED_STRING: return "malformed JSON: a text is not closed by a double quote";
             case UTF8_ERROR: return "the design file is not valid UTF-8";
+            case UNESCAPED_CHARS:
+                return "malformed JSON: a text holds a control character (such as a NUL byte, tab or line "
+                       "break) that must be written as an escape";
             case DEPTH_ERROR: return "the design is nested too deeply";
             case T_ATOM_ERROR:
             case F_ATOM_ERROR:
@@ -157,6 +160,7 @@ private:
         size_t at = 0;
         if (e == UTF8_ERROR) at = FirstInvalidUtf8(begin_, size_);
         if (e == UNCLOSED_STRING) at = UnclosedStringStart(begin_, size_);
+        if (e == UNESCAPED_CHARS) at = FirstBareControlInString(begin_, size_);
         if (at > size_) at = size_;
         return failAt(begin_ + at, Explain(e));
     }
@@ -242,6 +246,13 @@ private:
         return std::string_view(start, static_cast<size_t>(std::min(p, end) - start));
     }
 
+    // Whether a string holds a NUL byte. One written as it is never gets this
+    // far (the first stage refuses every bare control character), so only an
+    // unescaped "\u0000" can.
+    static bool HoldsNul(std::string_view text, bool escaped) {
+        return escaped && text.find('\0') != std::string_view::npos;
+    }
+
     // A key as written: the bytes between its quotes, unless it holds escapes.
     bool readKey(ondemand::field& field, std::string_view& key, const char*& keyAt) {
         const char* start = field.key().raw();
@@ -251,7 +262,7 @@ private:
         if (escaped) {
             if (auto e = field.unescaped_key().get(key)) return failAt(keyAt, Explain(e));
         }
-        if (key.find('\0') != std::string_view::npos) {
+        if (HoldsNul(key, escaped)) {
             return failAt(keyAt, "a key holds a NUL character");
         }
         return true;
@@ -281,7 +292,7 @@ private:
         if (escaped) {
             if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
         }
-        if (text.find('\0') != std::string_view::npos) {
+        if (HoldsNul(text, escaped)) {
             return failAt(token.data(), "\"" + std::string(name) + "\" holds a NUL character");
         }
         out = escaped ? storeUnescaped(text)

@@ -67,4 +67,21 @@ size_t UnclosedStringStart(const char* text, size_t size) {
     return inString ? start : size;
 }
 
+size_t FirstBareControlInString(const char* text, size_t size) {
+    bool inString = false;
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return i;
+        }
+    }
+    return size;
+}
+
 }  // namespace zorvik

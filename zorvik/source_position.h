@@ -17,4 +17,8 @@ size_t FirstInvalidUtf8(const char* text, size_t size);
 // `size` when every string is closed.
 size_t UnclosedStringStart(const char* text, size_t size);
 
+// The offset of the first control character (below 0x20, NUL among them)
+// written as it is inside a JSON string, or `size`.
+size_t FirstBareControlInString(const char* text, size_t size);
+
 }  // namespace zorvik
