@@ -45,6 +45,13 @@ def main():
     parser.add_argument("--sizes", default="10000,20000,40000,80000,160000")
     args = parser.parse_args()
     build = args.build
+    # Every process runs on the same processor, the last one allowed: on
+    # shared virtual machines the first one also takes the interrupts, and a
+    # process that lands there one time and elsewhere the next gives figures
+    # that differ by a third.
+    cpu = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
+    print(f"(all processes on processor {cpu}; medians of {args.runs} runs)")
     work = os.path.join(build, "bench")
     os.makedirs(work, exist_ok=True)
     cli = os.path.join(build, "tarvexnet-cli")
