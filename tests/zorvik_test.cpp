@@ -317,34 +317,38 @@ TEST(NetOrder, KeysAgreeWithTheNaturalComparison) {
 // Names that share long beginnings and repeat, so that the sort has to look
 // past the first bytes of their keys, and equal names test that file order
 // is kept.
+// 100 000 nets take the sort's scratch memory past the size from which it is
+// laid on 2 MB blocks.
 TEST(NetOrder, SortedWalkMatchesAStableNaturalSort) {
-    std::mt19937 rng(11);
-    const std::vector<std::string> stems = {"/top/power/", "/top/power/VDD", "DATA", "", "0000", "A1B2C3D4"};
-    const std::string alphabet = "0019aZ_/-";
-    std::vector<std::string> names;
-    std::string json = R"({"nets":[)";
-    for (int i = 0; i < 3000; ++i) {
-        std::string name = stems[std::uniform_int_distribution<size_t>(0, stems.size() - 1)(rng)];
-        for (int n = std::uniform_int_distribution<int>(0, 4)(rng); n > 0; --n) {
-            name += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+    for (const int nNets : {3000, 100000}) {
+        std::mt19937 rng(11);
+        const std::vector<std::string> stems = {"/top/power/", "/top/power/VDD", "DATA", "", "0000", "A1B2C3D4"};
+        const std::string alphabet = "0019aZ_/-";
+        std::vector<std::string> names;
+        std::string json = R"({"nets":[)";
+        for (int i = 0; i < nNets; ++i) {
+            std::string name = stems[std::uniform_int_distribution<size_t>(0, stems.size() - 1)(rng)];
+            for (int n = std::uniform_int_distribution<int>(0, 4)(rng); n > 0; --n) {
+                name += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+            }
+            names.push_back(name);
+            json += (i ? "," : "") + std::string(R"({"name":")") + name + R"(","number":)" + std::to_string(i) + "}";
         }
-        names.push_back(name);
-        json += (i ? "," : "") + std::string(R"({"name":")") + name + R"(","number":)" + std::to_string(i) + "}";
+        json += "]}";
+        LibraryRun run(json);
+        ASSERT_EQ(0, run.result());
+        SortNets();
+        std::vector<int> expected(names.size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return zorvik::NaturalLess(names[a], names[b]); });
+        std::vector<int> got;
+        for (int i = 0; i < GetNetCount(); ++i) {
+            MakeNetCurrent(i);
+            got.push_back(std::stoi(Copied(10)));
+        }
+        EXPECT_EQ(expected, got) << nNets << " nets";
     }
-    json += "]}";
-    LibraryRun run(json);
-    ASSERT_EQ(0, run.result());
-    SortNets();
-    std::vector<int> expected(names.size());
-    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](int a, int b) { return zorvik::NaturalLess(names[a], names[b]); });
-    std::vector<int> got;
-    for (int i = 0; i < GetNetCount(); ++i) {
-        MakeNetCurrent(i);
-        got.push_back(std::stoi(Copied(10)));
-    }
-    EXPECT_EQ(expected, got);
 }
 
 TEST(NetNumbers, RenderInTheCharacterSetAndWidth) {
