@@ -16,9 +16,12 @@ BufferedFile::~BufferedFile() {
     close(ignored);
 }
 
-void BufferedFile::attach(int fd, bool owned) {
+void BufferedFile::attach(int fd, bool owned, bool startDiskWrites) {
     fd_ = fd;
     owned_ = owned;
+    startDiskWrites_ = startDiskWrites;
+    written_ = 0;
+    diskStarted_ = 0;
     errno_ = 0;
     buffer_.reset(new char[kCapacity]);
     used_ = 0;
@@ -51,6 +54,14 @@ void BufferedFile::writeAll(std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
+    written_ += done;
+    if (startDiskWrites_ && written_ - diskStarted_ >= kStartDiskEvery) {
+        // Only a hint, and it does not wait: a system that cannot take it
+        // writes everything at the sync.
+        ::sync_file_range(fd_, static_cast<off_t>(diskStarted_), static_cast<off_t>(written_ - diskStarted_),
+                          SYNC_FILE_RANGE_WRITE);
+        diskStarted_ = written_;
+    }
 }
 
 bool BufferedFile::close(std::string& error) {
@@ -78,7 +89,7 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
         return false;
     }
     temporary_ = name;
-    file_.attach(fd, true);
+    file_.attach(fd, true, true);
     return true;
 }
 

@@ -17,7 +17,9 @@ public:
     BufferedFile& operator=(const BufferedFile&) = delete;
     ~BufferedFile();
 
-    void attach(int fd, bool owned);
+    // With `startDiskWrites`, the disk is told to start on every 8 MB as it
+    // is written, so that a sync at the end has little left to wait for.
+    void attach(int fd, bool owned, bool startDiskWrites = false);
     bool isOpen() const { return fd_ >= 0; }
     // Most writes are a few bytes: they only copy into the buffer.
     void write(std::string_view text) {
@@ -52,7 +54,11 @@ private:
     void writeAll(std::string_view bytes);
 
     static constexpr size_t kCapacity = 1 << 16;
+    static constexpr size_t kStartDiskEvery = size_t{8} << 20;
     int fd_ = -1;
+    bool startDiskWrites_ = false;
+    size_t written_ = 0;      // bytes handed to the system
+    size_t diskStarted_ = 0;  // of which the disk was told to start on
     bool owned_ = false;
     int errno_ = 0;
     std::unique_ptr<char[]> buffer_;  // only while a file is attached
