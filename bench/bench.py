@@ -2,7 +2,8 @@
 """The benchmark: for each design size, the time to read and check the design
 (tarvexnet-cli --check), the time of the whole run with all switches on, a
 bare simdjson DOM parse of the same file (the floor), Python's json.load, and
-peak memory. Every figure is the median of several runs of whole processes.
+peak memory. Every figure is the median of several runs of whole processes,
+which take turns on one processor.
 
     bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...]
 """
