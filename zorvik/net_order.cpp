@@ -1,8 +1,6 @@
 #include "net_order.h"
 
 #include <algorithm>
-#include <memory>
-#include <numeric>
 
 #include "large_pages.h"
 
