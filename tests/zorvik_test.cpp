@@ -6,12 +6,16 @@
 #include <cstring>
 #include <random>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "run/command_line.h"
 #include "run/zorvik.h"
 #include "test_files.h"
 #include "zorvik/command_line.h"
 #include "zorvik/design_reader.h"
 #include "zorvik/net_order.h"
+#include "zorvik/output_files.h"
 
 namespace {
 
@@ -266,6 +270,29 @@ TEST(Buffers, PadSpacesAndCLen) {
     EXPECT_EQ(255, PadSpaces(buffer, 1000));
     EXPECT_EQ(255, CLen(buffer));
     EXPECT_EQ(0, CLen(nullptr));
+}
+
+// Written texts are copied in blocks that may read past their ending zero:
+// a text that ends at the last byte before an unmapped page must still be
+// copied whole, with nothing read from that page, whatever room is left.
+TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, mapped);
+    ASSERT_EQ(0, mprotect(static_cast<char*>(mapped) + page, page, PROT_NONE));
+    char* const pageEnd = static_cast<char*>(mapped) + page;
+    for (size_t length = 0; length <= 70; ++length) {
+        char* text = pageEnd - length - 1;
+        for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        text[length] = '\0';
+        for (size_t room : {size_t{0}, size_t{7}, size_t{16}, size_t{33}, size_t{200}}) {
+            std::string out(room + 16, '#');
+            const size_t copied = zorvik::CopyUntilZero(text, out.data(), room);
+            ASSERT_EQ(std::min(length, room), copied) << length << " bytes, room " << room;
+            EXPECT_EQ(std::string(text, copied), out.substr(0, copied));
+        }
+    }
+    munmap(mapped, 2 * page);
 }
 
 TEST(NetOrder, IsNaturalAndStable) {
