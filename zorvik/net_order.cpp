@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "large_pages.h"
 
 namespace zorvik {
 namespace {
@@ -105,27 +104,36 @@ std::string NaturalKey(std::string_view name) {
     return key;
 }
 
-std::vector<uint32_t> SortedNetOrder(const Design& design) {
+NetOrder SortedNetOrder(const Design& design) {
     // Keys compare as plain bytes, which is much cheaper than comparing the
-    // names naturally at every step of the sort. They sit end to end in one
-    // block; most comparisons are settled by their first eight bytes, kept
-    // beside the net's index, so the sort seldom reaches the keys themselves.
-    // The block is sized for the longest keys the names can give; only the
-    // part written is ever touched. All three are scratch memory of a known
-    // size, on 2 MB pages for a large design.
-    const size_t nNets = design.nets.size();
-    size_t nNameBytes = 0;
-    for (const Net& net : design.nets) nNameBytes += net.name.length();
-    const LargeBuffer keyBlock(nNameBytes * kKeyBytesPerNameByte + 1);
-    const LargeBuffer keyStartBlock((nNets + 1) * sizeof(size_t));
+    // names naturally at every step of the sort. They sit end to end; most
+    // comparisons are settled by their first eight bytes, kept beside the
+    // net's index, so the sort seldom reaches the keys themselves.
+    //
+    // Everything lives in one block, in this order: the entries, the order
+    // that is the result, where each key starts, and the keys. The keys'
+    // room is sized for the longest keys the names can give and comes last,
+    // so the part never written is never touched. One block of a large
+    // design takes a handful of 2 MB pages where separate ones would each
+    // take hundreds of small ones.
     struct Entry {
         uint64_t prefix;
         uint32_t net;
     };
-    const LargeBuffer entryBlock(nNets * sizeof(Entry));
-    char* const keys = keyBlock.as<char>();
-    size_t* const keyStart = keyStartBlock.as<size_t>();
-    Entry* const entries = entryBlock.as<Entry>();
+    const size_t nNets = design.nets.size();
+    if (nNets == 0) return {};
+    size_t nNameBytes = 0;
+    for (const Net& net : design.nets) nNameBytes += net.name.length();
+    const size_t nEntryBytes = nNets * sizeof(Entry);
+    const size_t nOrderBytes = (nNets * sizeof(uint32_t) + alignof(size_t) - 1) & ~(alignof(size_t) - 1);
+    const size_t nKeyStartBytes = (nNets + 1) * sizeof(size_t);
+    auto block = std::make_unique<LargeBuffer>(nEntryBytes + nOrderBytes + nKeyStartBytes +
+                                               nNameBytes * kKeyBytesPerNameByte + 1);
+    char* const base = block->as<char>();
+    Entry* const entries = reinterpret_cast<Entry*>(base);
+    uint32_t* const order = reinterpret_cast<uint32_t*>(base + nEntryBytes);
+    size_t* const keyStart = reinterpret_cast<size_t*>(base + nEntryBytes + nOrderBytes);
+    char* const keys = base + nEntryBytes + nOrderBytes + nKeyStartBytes;
     char* end = keys;
     // The names lie far apart in the design file, one net record each: asking
     // for a name some nets ahead hides most of the wait for it.
@@ -147,9 +155,8 @@ std::vector<uint32_t> SortedNetOrder(const Design& design) {
         if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
         return x.net < y.net;
     });
-    std::vector<uint32_t> order(nNets);
     for (size_t k = 0; k < nNets; ++k) order[k] = entries[k].net;
-    return order;
+    return NetOrder(std::move(block), order, nNets);
 }
 
 }  // namespace zorvik

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "design.h"
+#include "large_pages.h"
 
 namespace zorvik {
 
@@ -22,7 +24,24 @@ bool NaturalLess(std::string_view a, std::string_view b);
 // keys agrees with NaturalLess of the names.
 std::string NaturalKey(std::string_view name);
 
-// Net indices in natural order of their names; equal names keep file order.
-std::vector<uint32_t> SortedNetOrder(const Design& design);
+// Net indices in natural order of their names: the k-th net in order is
+// design.nets[order[k]]. Empty until made by SortedNetOrder.
+class NetOrder {
+public:
+    NetOrder() = default;
+    NetOrder(std::unique_ptr<LargeBuffer> block, const uint32_t* order, size_t size)
+        : block_(std::move(block)), order_(order), size_(size) {}
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    uint32_t operator[](size_t k) const { return order_[k]; }
+
+private:
+    std::unique_ptr<LargeBuffer> block_;  // holds the order and the sort's scratch
+    const uint32_t* order_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Sorts the nets by name; equal names keep file order.
+NetOrder SortedNetOrder(const Design& design);
 
 }  // namespace zorvik

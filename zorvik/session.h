@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design.h"
+#include "net_order.h"
 #include "output_files.h"
 
 namespace zorvik {
@@ -66,7 +67,7 @@ private:
     std::string_view renderedNetNumber();
 
     Design design_;
-    std::vector<uint32_t> netOrder_;  // net index -> position in the file; empty: file order
+    NetOrder netOrder_;  // empty: file order
     size_t nextComponent_ = 0;
     const Component* component_ = nullptr;
     const Net* net_ = nullptr;
