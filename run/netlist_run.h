@@ -38,5 +38,39 @@ inline void WriteQuoted(const char* text) {
     WriteString(NetlistStream, text);
     WriteString(NetlistStream, "'");
 }
+
+// Pieces of the netlist gathered here and handed to the library in one
+// WriteString. A pin entry or a component record is a dozen short pieces,
+// millions of them on a large board, and a library call for each costs more
+// than copying them once more. Nothing else may write to the netlist while
+// pieces wait: Write them first.
+class NetlistPieces {
+public:
+    NetlistPieces() = default;
+    NetlistPieces(const NetlistPieces&) = delete;
+    NetlistPieces& operator=(const NetlistPieces&) = delete;
+    ~NetlistPieces() { Write(); }
+
+    NetlistPieces& Add(const char* text) {
+        for (; *text != '\0'; ++text) {
+            if (pEnd_ == sText_ + nCapacity) Write();  // longer than any record: pass on what is held
+            *pEnd_++ = *text;
+        }
+        return *this;
+    }
+    // A text between single quotes, as WriteQuoted writes it.
+    NetlistPieces& AddQuoted(const char* text) { return Add("'").Add(text).Add("'"); }
+    void Write() {
+        if (pEnd_ == sText_) return;
+        *pEnd_ = '\0';
+        WriteString(NetlistStream, sText_);
+        pEnd_ = sText_;
+    }
+
+private:
+    static constexpr int nCapacity = 8 * ZorvikBufferSize;
+    char sText_[nCapacity + 1];
+    char* pEnd_ = sText_;
+};
 void EndNetLine();
 void WriteTrailer();

@@ -12,22 +12,18 @@ namespace {
 constexpr int32_t nMaxDeviceLength = 29;
 constexpr int32_t nMaxReferenceLength = 9;
 
-// Writes "art=" and the value, when the lookup found one that is not empty.
-void WriteArticleItem(int32_t nResult, char* sArticle) {
+// Adds "art=" and the value, when the lookup found one that is not empty.
+void AddArticleItem(NetlistPieces& record, int32_t nResult, char* sArticle) {
     if (nResult == 1) PadSpaces(sArticle, CLen(sArticle));
-    if (CLen(sArticle) > 0) {
-        WriteString(NetlistStream, "art=");
-        WriteQuoted(sArticle);
-        WriteString(NetlistStream, ",");
-    }
+    if (sArticle[0] != '\0') record.Add("art=").AddQuoted(sArticle).Add(",");
 }
 
-void WriteArticle() {
+void AddArticle(NetlistPieces& record) {
     char sArticle[ZorvikBufferSize] = "";
     static constexpr PropertyName Article("Article");
-    if (RunOptions.bUseArticle) WriteArticleItem(ReadPartProperty(Article, sArticle), sArticle);
-    if (RunOptions.bUsePartNumber) WriteArticleItem(GetNamedPartProperty("Part Number", sArticle), sArticle);
-    if (RunOptions.bUseVarenummer) WriteArticleItem(GetNamedPartProperty("Varenummer", sArticle), sArticle);
+    if (RunOptions.bUseArticle) AddArticleItem(record, ReadPartProperty(Article, sArticle), sArticle);
+    if (RunOptions.bUsePartNumber) AddArticleItem(record, GetNamedPartProperty("Part Number", sArticle), sArticle);
+    if (RunOptions.bUseVarenummer) AddArticleItem(record, GetNamedPartProperty("Varenummer", sArticle), sArticle);
 }
 
 void WriteComponentRecord() {
@@ -45,28 +41,27 @@ void WriteComponentRecord() {
         RaiseStatus("W");
     }
 
-    WriteString(NetlistStream, ".cmp (");
-    if (RunOptions.bArticleProperty) WriteArticle();
-    WriteString(NetlistStream, "dev=");
-    WriteQuoted(sDevice);
-    WriteString(NetlistStream, ",typ=");
+    {
+        // The record up to its attributes; only the log is written meanwhile.
+        NetlistPieces record;
+        record.Add(".cmp (");
+        if (RunOptions.bArticleProperty) AddArticle(record);
+        record.Add("dev=").AddQuoted(sDevice).Add(",typ=");
 
-    CopySymbol(3, sReference);
-    PadSpaces(sReference, CLen(sReference));
-    if (CLen(sReference) > nMaxReferenceLength) {
-        WriteString(SessionLogStream, "WARNING: Reference is too long '");
-        WriteSymbol(SessionLogStream, 3);
-        WriteString(SessionLogStream, "', truncated to ");
-        WriteString(SessionLogStream, sReference);
-        WriteCrLf(SessionLogStream);
-        RaiseStatus("W");
+        CopySymbol(3, sReference);
+        PadSpaces(sReference, CLen(sReference));
+        if (CLen(sReference) > nMaxReferenceLength) {
+            WriteString(SessionLogStream, "WARNING: Reference is too long '");
+            WriteSymbol(SessionLogStream, 3);
+            WriteString(SessionLogStream, "', truncated to ");
+            WriteString(SessionLogStream, sReference);
+            WriteCrLf(SessionLogStream);
+            RaiseStatus("W");
+        }
+
+        CopySymbol(8, sType);
+        record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") ").AddQuoted(sReference).Add(" ");
     }
-
-    CopySymbol(8, sType);
-    WriteQuoted(CLen(sType) < 1 ? sDevice : sType);
-    WriteString(NetlistStream, ") ");
-    WriteQuoted(sReference);
-    WriteString(NetlistStream, " ");
     WritePartAttributes();
     WriteCrLf(NetlistStream);
 }

@@ -37,14 +37,14 @@ void WriteNetPin() {
     char sReference[ZorvikBufferSize];
     char sNumber[ZorvikBufferSize];
     char sName[ZorvikBufferSize];
+    NetlistPieces entry;
 
     CopySymbol(3, sReference);
-    WriteQuoted(sReference);
-    WriteString(NetlistStream, " ");
+    entry.AddQuoted(sReference).Add(" ");
 
     CopySymbol(4, sNumber);
-    if (CLen(sNumber) > 0) {
-        WriteString(NetlistStream, sNumber);
+    if (sNumber[0] != '\0') {
+        entry.Add(sNumber);
     } else {
         CopySymbol(5, sName);
         if (SymbolLength(5) > nMaxPinNameLength) {
@@ -55,9 +55,9 @@ void WriteNetPin() {
             WriteCrLf(SessionLogStream);
             RaiseStatus("W");
         }
-        WriteString(NetlistStream, sName);
+        entry.Add(sName);
     }
-    WriteString(NetlistStream, "; ");
+    entry.Add("; ");
 }
 
 void WriteNetPinList() {
