@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "run/netlist_run.h"
+#include "run/page_allocator.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
@@ -34,6 +35,9 @@ namespace {
 
 constexpr int32_t nMaxReferenceLength = 9;
 constexpr int32_t nWrapAbove = 80;
+
+// Texts end to end, in memory that takes 2 MB pages once it is large.
+using PageString = std::basic_string<char, std::char_traits<char>, PageAllocator<char>>;
 
 // Texts copied once, with their ending zeros, into blocks that never move:
 // a view's data() is a zero-ended text for the library.
@@ -129,15 +133,15 @@ private:
     }
 
     void Rehash(size_t nSlots) {
-        std::vector<Slot> old(nSlots);
+        std::vector<Slot, PageAllocator<Slot>> old(nSlots);
         old.swap(slots_);
         for (const Slot& slot : old) {
             if (slot.nAt != 0) slots_[Find(TextAt(slot.nAt), slot.nHash)] = slot;
         }
     }
 
-    std::vector<Slot> slots_;
-    std::string bytes_;
+    std::vector<Slot, PageAllocator<Slot>> slots_;
+    PageString bytes_;
     size_t nCount_ = 0;
 };
 
@@ -311,8 +315,8 @@ private:
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
     ReferenceSet handled_;
-    std::vector<KeptComponent> kept_;
-    std::string keptText_;                                   // kept references, each ending in a zero
+    std::vector<KeptComponent, PageAllocator<KeptComponent>> kept_;
+    PageString keptText_;                                   // kept references, each ending in a zero
     std::unordered_map<std::string_view, uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
