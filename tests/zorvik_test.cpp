@@ -198,6 +198,47 @@ TEST(Properties, AreLookedUpByExactName) {
     EXPECT_EQ(0, GetNamedPartProperty("Lay", buffer));
 }
 
+// Lookups are answered from what is current only, after every change of it:
+// the next component, a rewound walk, another net. Names that share their
+// first byte, or its low six bits ('!' and 'a'), are still told apart.
+TEST(Properties, EachLookupSeesOnlyWhatIsCurrent) {
+    LibraryRun run(R"({"components":[
+        {"reference":"C1","properties":{"Xa":"1","!b":"2"}},
+        {"reference":"C2","properties":{"X":"3","x":"4"}},
+        {"reference":"C3"}],
+      "nets":[{"name":"N1","properties":{"Lay":"5"}},{"name":"N2","properties":{"Class":"A","Classclr":"7"}}]})");
+    ASSERT_EQ(0, run.result());
+    struct Ask {
+        const char* name;
+        int32_t result;
+        const char* value;
+    };
+    const auto expect = [](int32_t (*lookup)(const char*, char*), std::initializer_list<Ask> asks) {
+        for (const Ask& ask : asks) {
+            char buffer[ZorvikBufferSize] = "stale";
+            EXPECT_EQ(ask.result, lookup(ask.name, buffer)) << ask.name;
+            EXPECT_STREQ(ask.value, buffer) << ask.name;
+        }
+    };
+    ASSERT_EQ(1, LoadInstance());
+    expect(GetNamedPartProperty, {{"X", 0, ""}, {"Xa", 1, "1"}, {"ab", 0, ""}, {"!b", 1, "2"}, {"", 0, ""}});
+    ASSERT_EQ(1, LoadInstance());
+    expect(GetNamedPartProperty, {{"Xa", 0, ""}, {"X", 1, "3"}, {"x", 1, "4"}});
+    ASSERT_EQ(1, LoadInstance());
+    expect(GetNamedPartProperty, {{"X", 0, ""}, {"x", 0, ""}});
+    RewindInstanceFile();
+    expect(GetNamedPartProperty, {{"Xa", 0, ""}});
+    ASSERT_EQ(1, LoadInstance());
+    expect(GetNamedPartProperty, {{"Xa", 1, "1"}});
+
+    MakeNetCurrent(1);
+    expect(GetNamedNetProperty, {{"Class", 1, "A"}, {"Classclr", 1, "7"}, {"Clas", 0, ""}, {"Lay", 0, ""}});
+    MakeNetCurrent(0);
+    expect(GetNamedNetProperty, {{"Lay", 1, "5"}, {"Class", 0, ""}});
+    MakeNetCurrent(2);  // no such net: nothing is current
+    expect(GetNamedNetProperty, {{"Lay", 0, ""}});
+}
+
 TEST(Properties, EmptyValueStillExists) {
     LibraryRun run(R"({"components":[{"properties":{"Block":""}}]})");
     ASSERT_EQ(0, run.result());

@@ -145,13 +145,13 @@ int32_t GetStandardSymbol(int32_t symbol) {
 }
 
 int32_t GetNamedPartProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession && name && gSession->componentHasProperties()
+    const zorvik::Property* p = gSession && name && gSession->componentMayHave(name)
                                     ? gSession->partProperty(name) : nullptr;
     return PropertyOut(p, buffer);
 }
 
 int32_t GetNamedNetProperty(const char* name, char* buffer) {
-    const zorvik::Property* p = gSession && name && gSession->netHasProperties()
+    const zorvik::Property* p = gSession && name && gSession->netMayHave(name)
                                     ? gSession->netProperty(name) : nullptr;
     return PropertyOut(p, buffer);
 }
