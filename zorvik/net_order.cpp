@@ -1,6 +1,8 @@
 #include "net_order.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 
 namespace zorvik {
@@ -87,12 +89,12 @@ char* PutNaturalKey(char* out, std::string_view name) {
 }
 
 // The first eight bytes of a key as a number that orders as they do, the
-// missing ones counted as zeros.
-uint64_t KeyPrefix(const char* key, size_t size) {
-    uint64_t prefix = 0;
-    for (size_t n = 0; n < 8; ++n) {
-        prefix = (prefix << 8) | (n < size ? static_cast<unsigned char>(key[n]) : 0u);
-    }
+// missing ones counted as zeros: the key is followed by at least eight zero
+// bytes.
+uint64_t KeyPrefix(const char* key) {
+    uint64_t prefix;
+    std::memcpy(&prefix, key, sizeof prefix);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
     return prefix;
 }
 
@@ -127,8 +129,11 @@ NetOrder SortedNetOrder(const Design& design) {
     const size_t nEntryBytes = nNets * sizeof(Entry);
     const size_t nOrderBytes = (nNets * sizeof(uint32_t) + alignof(size_t) - 1) & ~(alignof(size_t) - 1);
     const size_t nKeyStartBytes = (nNets + 1) * sizeof(size_t);
+    // Each key is followed by eight zero bytes, which the next key writes
+    // over: its first eight bytes can be read in one load.
+    constexpr size_t kKeyEnd = 8;
     auto block = std::make_unique<LargeBuffer>(nEntryBytes + nOrderBytes + nKeyStartBytes +
-                                               nNameBytes * kKeyBytesPerNameByte + 1);
+                                               nNameBytes * kKeyBytesPerNameByte + kKeyEnd);
     char* const base = block->as<char>();
     Entry* const entries = reinterpret_cast<Entry*>(base);
     uint32_t* const order = reinterpret_cast<uint32_t*>(base + nEntryBytes);
@@ -143,7 +148,8 @@ NetOrder SortedNetOrder(const Design& design) {
         char* start = end;
         keyStart[k] = static_cast<size_t>(start - keys);
         end = PutNaturalKey(start, design.view(design.nets[k].name));
-        entries[k] = {KeyPrefix(start, static_cast<size_t>(end - start)), static_cast<uint32_t>(k)};
+        std::memset(end, 0, kKeyEnd);
+        entries[k] = {KeyPrefix(start), static_cast<uint32_t>(k)};
     }
     keyStart[nNets] = static_cast<size_t>(end - keys);
     const auto key = [&](uint32_t net) {
