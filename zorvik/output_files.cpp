@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace zorvik {
 
@@ -93,7 +95,7 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     return true;
 }
 
-bool NetlistFile::commit(std::string& error) {
+bool NetlistFile::commit(std::string& error, const std::function<void()>& whileSyncing) {
     if (temporary_.empty()) return true;
     file_.flush();
     const int fd = file_.fd();
@@ -110,8 +112,28 @@ bool NetlistFile::commit(std::string& error) {
     }
     ::fchmod(fd, mode);
     std::string why;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int syncErrno = errno;
+    bool synced = false;
+    int syncErrno = 0;
+    const auto sync = [&] {
+        synced = ::fsync(fd) == 0 || errno == EINVAL;
+        syncErrno = errno;
+    };
+    if (whileSyncing) {
+        // A thread that cannot be started leaves the sync to this one.
+        std::thread syncer;
+        try {
+            syncer = std::thread(sync);
+        } catch (const std::system_error&) {
+        }
+        whileSyncing();
+        if (syncer.joinable()) {
+            syncer.join();
+        } else {
+            sync();
+        }
+    } else {
+        sync();
+    }
     if (!file_.close(why) || !synced) {
         if (why.empty()) why = std::strerror(syncErrno);
         error = output_ + ": cannot write the netlist file: " + why;

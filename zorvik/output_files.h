@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,8 +118,9 @@ public:
     bool create(const std::string& output, std::string& error);
     void write(std::string_view text) { file_.write(text); }
     void writeText(const char* text) { file_.writeText(text); }
-    // Completes the file and moves it over the output.
-    bool commit(std::string& error);
+    // Completes the file and moves it over the output. `whileSyncing` runs
+    // while the system writes the file to disk, which is mostly a wait.
+    bool commit(std::string& error, const std::function<void()>& whileSyncing = {});
     // Removes the temporary file, leaving the output as it was.
     void abandon();
 

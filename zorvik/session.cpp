@@ -46,7 +46,12 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
 
 bool Session::finish(std::string& error) {
     log_.close();
-    return netlist_.commit(error);
+    // Nothing reads the design once the netlist is complete: it is let go
+    // while the disk takes the file.
+    return netlist_.commit(error, [this] {
+        netOrder_ = NetOrder();
+        design_ = Design();
+    });
 }
 
 void Session::setPinMap(int32_t type, std::string_view name) {
