@@ -60,6 +60,17 @@ public:
     }
     // A text between single quotes, as WriteQuoted writes it.
     NetlistPieces& AddQuoted(const char* text) { return Add("'").Add(text).Add("'"); }
+    // A library buffer at the end of the pieces, for a call such as
+    // CopySymbol to fill in place; Keep then takes the text it holds as the
+    // next piece, without copying it. Until the next piece is added, the
+    // buffer still holds that text with its zero.
+    char* Slot() {
+        if (pEnd_ + ZorvikBufferSize > sText_ + nCapacity) Write();
+        return pEnd_;
+    }
+    void Keep() {
+        while (*pEnd_ != '\0') ++pEnd_;
+    }
     void Write() {
         if (pEnd_ == sText_) return;
         *pEnd_ = '\0';

@@ -10,6 +10,10 @@ namespace {
 constexpr int32_t nMaxPinNameLength = 15;
 constexpr int nPinsPerLine = 5;
 
+// The pin list's line being written: its entries reach the library together,
+// at the line's end.
+NetlistPieces PinLine;
+
 }  // namespace
 
 void WriteNetName() {
@@ -34,18 +38,17 @@ void WriteNetName() {
 }
 
 void WriteNetPin() {
-    char sReference[ZorvikBufferSize];
-    char sNumber[ZorvikBufferSize];
-    char sName[ZorvikBufferSize];
-    NetlistPieces entry;
-
+    char* const sReference = PinLine.Add("'").Slot();
     CopySymbol(3, sReference);
-    entry.AddQuoted(sReference).Add(" ");
+    PinLine.Keep();
+    PinLine.Add("' ");
 
+    // The number, or when it is empty the name, is copied where it is
+    // written.
+    char* const sNumber = PinLine.Slot();
     CopySymbol(4, sNumber);
-    if (sNumber[0] != '\0') {
-        entry.Add(sNumber);
-    } else {
+    if (sNumber[0] == '\0') {
+        char* const sName = sNumber;
         CopySymbol(5, sName);
         if (SymbolLength(5) > nMaxPinNameLength) {
             WriteString(SessionLogStream, "WARNING: Name is too long '");
@@ -55,9 +58,9 @@ void WriteNetPin() {
             WriteCrLf(SessionLogStream);
             RaiseStatus("W");
         }
-        entry.Add(sName);
     }
-    entry.Add("; ");
+    PinLine.Keep();
+    PinLine.Add("; ");
 }
 
 void WriteNetPinList() {
@@ -68,10 +71,12 @@ void WriteNetPinList() {
         ++nOnLine;
         nMore = NextNetPin();
         if (nOnLine == nPinsPerLine && nMore != 0) {
-            WriteString(NetlistStream, "\\");
+            PinLine.Add("\\");
+            PinLine.Write();
             WriteCrLf(NetlistStream);
-            WriteString(NetlistStream, "      ");
+            PinLine.Add("      ");
             nOnLine = 0;
         }
     }
+    PinLine.Write();
 }
