@@ -317,7 +317,7 @@ private:
     }
 
     bool readProperties(ondemand::value& value, std::string_view name, uint32_t& first,
-                        uint32_t& count) {
+                        uint32_t& count, uint32_t& initials) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
         first = static_cast<uint32_t>(design_.properties.size());
@@ -334,6 +334,7 @@ private:
             }
             Property property;
             property.name = storeKey(key);
+            initials |= InitialBit(key);
             ondemand::value v = field.value();
             if (!readText(v, key, property.value)) return false;
             design_.properties.push_back(property);
@@ -382,7 +383,7 @@ private:
                 case 0: return readText(v, key, c.reference);
                 case 1: return readText(v, key, c.device);
                 case 2: return readText(v, key, c.type);
-                default: return readProperties(v, key, c.firstProperty, c.propertyCount);
+                default: return readProperties(v, key, c.firstProperty, c.propertyCount, c.propertyInitials);
             }
         });
         if (!ok) return false;
@@ -407,7 +408,7 @@ private:
                     n.number = static_cast<int32_t>(number);
                     return true;
                 }
-                case 3: return readProperties(v, key, n.firstProperty, n.propertyCount);
+                case 3: return readProperties(v, key, n.firstProperty, n.propertyCount, n.propertyInitials);
                 default:
                     n.firstPin = static_cast<uint32_t>(design_.pins.size());
                     return readArray(v, key, [&](ondemand::value& p) { return readPin(p); });

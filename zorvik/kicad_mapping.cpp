@@ -43,6 +43,13 @@ int32_t NetNumber(std::string_view code, int32_t fallback) {
     return static_cast<int32_t>(n);
 }
 
+// The initials of properties just stored, while their texts are at hand.
+uint32_t InitialsOf(const Design& design, uint32_t first, uint32_t count) {
+    uint32_t initials = 0;
+    for (uint32_t i = first; i < first + count; ++i) initials |= InitialBit(design.view(design.properties[i].name));
+    return initials;
+}
+
 void AddProperty(Design& design, std::vector<std::string>& seen, const std::string& name, const std::string& value) {
     const std::string unescapedName = UnescapeKicad(name);
     if (std::find(seen.begin(), seen.end(), unescapedName) != seen.end()) return;
@@ -104,6 +111,7 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
         for (const auto& [name, text] : kc.fields) AddProperty(design, seen, name, text);
         for (const auto& [name, value] : kc.properties) AddProperty(design, seen, name, value);
         c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
+        c.propertyInitials = InitialsOf(design, c.firstProperty, c.propertyCount);
         design.components.push_back(c);
     }
 
@@ -122,6 +130,7 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
             design.properties.push_back({Store(design, "Class"), Store(design, UnescapeKicad(kn.netClass))});
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;
+        n.propertyInitials = InitialsOf(design, n.firstProperty, n.propertyCount);
         n.firstPin = static_cast<uint32_t>(design.pins.size());
         for (const KicadNode& node : kn.nodes) {
             Pin p;

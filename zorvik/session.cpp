@@ -66,7 +66,6 @@ bool Session::loadInstance() {
     pin_ = nullptr;
     if (nextComponent_ < design_.components.size()) {
         component_ = &design_.components[nextComponent_++];
-        componentFirstBytesKnown_ = false;
         return true;
     }
     component_ = nullptr;
@@ -88,19 +87,7 @@ void Session::makeNetCurrent(int32_t index) {
         net_ = nullptr;
     } else {
         net_ = &design_.nets[netOrder_.empty() ? at : netOrder_[at]];
-        netFirstBytesKnown_ = false;
     }
-}
-
-uint64_t Session::firstBytesOf(uint32_t firstProperty, uint32_t count) const {
-    uint64_t set = 0;
-    for (uint32_t i = firstProperty; i < firstProperty + count; ++i) {
-        const std::string_view name = design_.view(design_.properties[i].name);
-        // An empty name is asked for as a text whose first byte is its zero.
-        const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
-        set |= uint64_t{1} << (first & 63);
-    }
-    return set;
 }
 
 bool Session::firstNetPin() {

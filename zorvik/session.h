@@ -38,27 +38,12 @@ public:
 
     // The text of a symbol for what is current; empty when it has none.
     std::string_view symbol(int32_t symbol);
-    // Most lookups find nothing: most components and nets have no
-    // properties, and those that have some have few. What is current keeps
-    // the first bytes of its property names as a set (a bit for each value
-    // of the low six bits), so a name whose first byte is not in it is
-    // answered without looking at any property.
-    bool componentMayHave(const char* name) {
-        if (!component_ || component_->propertyCount == 0) return false;
-        if (!componentFirstBytesKnown_) {
-            componentFirstBytes_ = firstBytesOf(component_->firstProperty, component_->propertyCount);
-            componentFirstBytesKnown_ = true;
-        }
-        return MayHold(componentFirstBytes_, name);
+    // Most lookups find nothing; the initials of what is current answer
+    // most of them at once.
+    bool componentMayHave(const char* name) const {
+        return component_ && (component_->propertyInitials & InitialBit(name)) != 0;
     }
-    bool netMayHave(const char* name) {
-        if (!net_ || net_->propertyCount == 0) return false;
-        if (!netFirstBytesKnown_) {
-            netFirstBytes_ = firstBytesOf(net_->firstProperty, net_->propertyCount);
-            netFirstBytesKnown_ = true;
-        }
-        return MayHold(netFirstBytes_, name);
-    }
+    bool netMayHave(const char* name) const { return net_ && (net_->propertyInitials & InitialBit(name)) != 0; }
     // `name` is a zero-ended text.
     const Property* partProperty(const char* name) const {
         return component_ ? design_.findProperty(component_->firstProperty, component_->propertyCount, name)
@@ -82,10 +67,6 @@ public:
 
 private:
     std::string_view renderedNetNumber();
-    uint64_t firstBytesOf(uint32_t firstProperty, uint32_t count) const;
-    static bool MayHold(uint64_t firstBytes, const char* name) {
-        return ((firstBytes >> (static_cast<unsigned char>(name[0]) & 63)) & 1) != 0;
-    }
 
     Design design_;
     NetOrder netOrder_;  // empty: file order
@@ -93,12 +74,6 @@ private:
     const Component* component_ = nullptr;
     const Net* net_ = nullptr;
     const Pin* pin_ = nullptr;
-    // Made at the first lookup on what is current; walks that ask for no
-    // property never make them.
-    uint64_t componentFirstBytes_ = 0;  // of the current component's property names
-    uint64_t netFirstBytes_ = 0;        // of the current net's
-    bool componentFirstBytesKnown_ = false;
-    bool netFirstBytesKnown_ = false;
     uint32_t nextPin_ = 0;
     std::string pinTypeNames_[8];
     std::string digits_ = "0123456789";
