@@ -26,7 +26,22 @@ struct Text {
 struct Property {
     Text name;
     Text value;
+    uint32_t namePrefix = 0;  // NamePrefix of the name
 };
+
+// A name's first four bytes as a number, zeros past its end. Two names with
+// different prefixes differ, which a lookup can tell without reading the
+// stored name, whose text lies elsewhere in memory.
+inline uint32_t NamePrefix(const char* name) {
+    uint32_t prefix = 0;
+    for (int i = 0; i < 4 && name[i] != '\0'; ++i) prefix |= uint32_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return prefix;
+}
+inline uint32_t NamePrefix(std::string_view name) {
+    uint32_t prefix = 0;
+    for (size_t i = 0; i < 4 && i < name.size(); ++i) prefix |= uint32_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return prefix;
+}
 
 // The first bytes of a record's property names as a set of 32 bits, a bit
 // for each value of a byte's low five bits. Most lookups ask for a name
@@ -79,6 +94,8 @@ struct Design {
     std::vector<Pin> pins;
     std::vector<Property> properties;
 
+    void addProperty(Text name, Text value) { properties.push_back({name, value, NamePrefix(view(name))}); }
+
     std::string_view view(Text t) const {
         const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.data();
         return std::string_view(store + t.offset, t.length());
@@ -90,7 +107,9 @@ struct Design {
     // measuring it; a stored name holds no zero byte, so the two agree exactly
     // when the stored name ends where `name` does.
     const Property* findProperty(uint32_t first, uint32_t count, const char* name) const {
+        const uint32_t prefix = NamePrefix(name);
         for (uint32_t i = first; i < first + count; ++i) {
+            if (properties[i].namePrefix != prefix) continue;
             const std::string_view stored = view(properties[i].name);
             size_t n = 0;
             while (n < stored.size() && stored[n] == name[n]) ++n;

@@ -332,12 +332,12 @@ private:
             if (!noteName(key)) {
                 return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
             }
-            Property property;
-            property.name = storeKey(key);
+            const Text propertyName = storeKey(key);
             initials |= InitialBit(key);
             ondemand::value v = field.value();
-            if (!readText(v, key, property.value)) return false;
-            design_.properties.push_back(property);
+            Text propertyValue;
+            if (!readText(v, key, propertyValue)) return false;
+            design_.addProperty(propertyName, propertyValue);
         }
         count = static_cast<uint32_t>(design_.properties.size()) - first;
         return true;

@@ -54,7 +54,8 @@ void AddProperty(Design& design, std::vector<std::string>& seen, const std::stri
     const std::string unescapedName = UnescapeKicad(name);
     if (std::find(seen.begin(), seen.end(), unescapedName) != seen.end()) return;
     seen.push_back(unescapedName);
-    design.properties.push_back({Store(design, unescapedName), Store(design, UnescapeKicad(value))});
+    const Text stored = Store(design, unescapedName);
+    design.addProperty(stored, Store(design, UnescapeKicad(value)));
 }
 
 }  // namespace
@@ -127,7 +128,8 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
         n.number = NetNumber(kn.code, static_cast<int32_t>(design.nets.size() + 1));
         n.firstProperty = static_cast<uint32_t>(design.properties.size());
         if (!kn.netClass.empty() && kn.netClass != "Default") {
-            design.properties.push_back({Store(design, "Class"), Store(design, UnescapeKicad(kn.netClass))});
+            const Text name = Store(design, "Class");
+            design.addProperty(name, Store(design, UnescapeKicad(kn.netClass)));
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;
         n.propertyInitials = InitialsOf(design, n.firstProperty, n.propertyCount);
