@@ -190,7 +190,8 @@ private:
     uint32_t Fetch() {
         CopySymbol(3, sReference_);
         PadSpaces(sReference_, CLen(sReference_));
-        const uint32_t nHash = ReferenceSet::Hash(sReference_);
+        nReferenceLength_ = static_cast<size_t>(CLen(sReference_));
+        const uint32_t nHash = ReferenceSet::Hash(Reference());
         handled_.Prefetch(nHash);
         static constexpr PropertyName Block("Block");
         ReadPartProperty(Block, sBlock_);
@@ -209,7 +210,7 @@ private:
         size_t nWalkIndex = 0;
         for (; LoadInstance() != 0; ++nWalkIndex) {
             const uint32_t nHash = Fetch();
-            const std::string_view sRef(sReference_);
+            const std::string_view sRef = Reference();
             if (nWalkIndex == 0) {
                 if (sBlock_[0] != '\0') {
                     sPassBlock = store_.Keep(sBlock_);
@@ -332,7 +333,11 @@ private:
         RewindInstanceFile();
     }
 
+    // The current component's reference, a zero-ended text, and its length.
+    std::string_view Reference() const { return std::string_view(sReference_, nReferenceLength_); }
+
     char sReference_[ZorvikBufferSize] = {};
+    size_t nReferenceLength_ = 0;
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
     ReferenceSet handled_;
