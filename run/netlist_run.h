@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "run/text_copy.h"
 #include "run/zorvik.h"
 
 // The library's two output streams.
@@ -52,11 +53,13 @@ public:
     ~NetlistPieces() { Write(); }
 
     NetlistPieces& Add(const char* text) {
-        for (; *text != '\0'; ++text) {
-            if (pEnd_ == sText_ + nCapacity) Write();  // longer than any record: pass on what is held
-            *pEnd_++ = *text;
+        for (;;) {
+            const size_t n = CopyUntilZero(text, pEnd_, static_cast<size_t>(sText_ + nCapacity - pEnd_));
+            pEnd_ += n;
+            text += n;
+            if (*text == '\0') return *this;
+            Write();  // longer than any record: pass on what is held
         }
-        return *this;
     }
     // A text between single quotes, as WriteQuoted writes it.
     NetlistPieces& AddQuoted(const char* text) { return Add("'").Add(text).Add("'"); }

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "run/command_line.h"
+#include "run/text_copy.h"
 #include "run/zorvik.h"
 #include "test_files.h"
 #include "zorvik/command_line.h"
 #include "zorvik/design_reader.h"
 #include "zorvik/net_order.h"
-#include "zorvik/output_files.h"
 
 namespace {
 
@@ -328,7 +328,7 @@ TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
         text[length] = '\0';
         for (size_t room : {size_t{0}, size_t{7}, size_t{16}, size_t{33}, size_t{200}}) {
             std::string out(room + 16, '#');
-            const size_t copied = zorvik::CopyUntilZero(text, out.data(), room);
+            const size_t copied = CopyUntilZero(text, out.data(), room);
             ASSERT_EQ(std::min(length, room), copied) << length << " bytes, room " << room;
             EXPECT_EQ(std::string(text, copied), out.substr(0, copied));
         }
