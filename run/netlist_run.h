@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "run/text_copy.h"
 #include "run/zorvik.h"
@@ -61,8 +63,22 @@ public:
             Write();  // longer than any record: pass on what is held
         }
     }
+    // A text of known length with no zero in it: the writers' own pieces,
+    // written as "..."sv, which are copied without looking for their end.
+    NetlistPieces& Add(std::string_view text) {
+        if (text.size() <= static_cast<size_t>(sText_ + nCapacity - pEnd_)) {
+            std::memcpy(pEnd_, text.data(), text.size());
+            pEnd_ += text.size();
+            return *this;
+        }
+        for (const char c : text) {
+            if (pEnd_ == sText_ + nCapacity) Write();
+            *pEnd_++ = c;
+        }
+        return *this;
+    }
     // A text between single quotes, as WriteQuoted writes it.
-    NetlistPieces& AddQuoted(const char* text) { return Add("'").Add(text).Add("'"); }
+    NetlistPieces& AddQuoted(const char* text) { return Add(kQuote).Add(text).Add(kQuote); }
     // A library buffer at the end of the pieces, for a call such as
     // CopySymbol to fill in place; Keep then takes the text it holds as the
     // next piece, without copying it. Until the next piece is added, the
@@ -71,9 +87,7 @@ public:
         if (pEnd_ + ZorvikBufferSize > sText_ + nCapacity) Write();
         return pEnd_;
     }
-    void Keep() {
-        while (*pEnd_ != '\0') ++pEnd_;
-    }
+    void Keep() { pEnd_ += LengthUntilZero(pEnd_); }
     void Write() {
         if (pEnd_ == sText_) return;
         *pEnd_ = '\0';
@@ -83,6 +97,7 @@ public:
 
 private:
     static constexpr int nCapacity = 8 * ZorvikBufferSize;
+    static constexpr std::string_view kQuote = "'";
     char sText_[nCapacity + 1];
     char* pEnd_ = sText_;
 };

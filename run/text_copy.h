@@ -43,6 +43,24 @@ inline size_t CopyUntilZero(const char* text, char* out, size_t room) {
         }
     }
 }
+
+// The bytes before the zero of `text`, read the same way.
+inline size_t LengthUntilZero(const char* text) {
+    constexpr uintptr_t kPage = 4096;
+    constexpr size_t kBlock = 16;
+    size_t n = 0;
+    for (;;) {
+        if ((reinterpret_cast<uintptr_t>(text + n) & (kPage - 1)) <= kPage - kBlock) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+            const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+            if (zeros != 0) return n + static_cast<size_t>(__builtin_ctz(zeros));
+            n += kBlock;
+        } else {
+            if (text[n] == '\0') return n;
+            ++n;
+        }
+    }
+}
 #else
 inline size_t CopyUntilZero(const char* text, char* out, size_t room) {
     size_t n = 0;
@@ -50,6 +68,12 @@ inline size_t CopyUntilZero(const char* text, char* out, size_t room) {
         out[n] = text[n];
         ++n;
     }
+    return n;
+}
+
+inline size_t LengthUntilZero(const char* text) {
+    size_t n = 0;
+    while (text[n] != '\0') ++n;
     return n;
 }
 #endif

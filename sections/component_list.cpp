@@ -7,6 +7,8 @@
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t nMaxDeviceLength = 29;
@@ -15,7 +17,7 @@ constexpr int32_t nMaxReferenceLength = 9;
 // Adds "art=" and the value, when the lookup found one that is not empty.
 void AddArticleItem(NetlistPieces& record, int32_t nResult, char* sArticle) {
     if (nResult == 1) PadSpaces(sArticle, CLen(sArticle));
-    if (sArticle[0] != '\0') record.Add("art=").AddQuoted(sArticle).Add(",");
+    if (sArticle[0] != '\0') record.Add("art="sv).AddQuoted(sArticle).Add(","sv);
 }
 
 void AddArticle(NetlistPieces& record) {
@@ -44,9 +46,9 @@ void WriteComponentRecord() {
     {
         // The record up to its attributes; only the log is written meanwhile.
         NetlistPieces record;
-        record.Add(".cmp (");
+        record.Add(".cmp ("sv);
         if (RunOptions.bArticleProperty) AddArticle(record);
-        record.Add("dev=").AddQuoted(sDevice).Add(",typ=");
+        record.Add("dev="sv).AddQuoted(sDevice).Add(",typ="sv);
 
         CopySymbol(3, sReference);
         PadSpaces(sReference, CLen(sReference));
@@ -60,7 +62,7 @@ void WriteComponentRecord() {
         }
 
         CopySymbol(8, sType);
-        record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") ").AddQuoted(sReference).Add(" ");
+        record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") "sv).AddQuoted(sReference).Add(" "sv);
     }
     WritePartAttributes();
     WriteCrLf(NetlistStream);

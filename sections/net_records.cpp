@@ -5,6 +5,8 @@
 #include "run/zorvik.h"
 #include "sections/sections.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t nMaxPinNameLength = 15;
@@ -38,10 +40,10 @@ void WriteNetName() {
 }
 
 void WriteNetPin() {
-    char* const sReference = PinLine.Add("'").Slot();
+    char* const sReference = PinLine.Add("'"sv).Slot();
     CopySymbol(3, sReference);
     PinLine.Keep();
-    PinLine.Add("' ");
+    PinLine.Add("' "sv);
 
     // The number, or when it is empty the name, is copied where it is
     // written.
@@ -60,7 +62,7 @@ void WriteNetPin() {
         }
     }
     PinLine.Keep();
-    PinLine.Add("; ");
+    PinLine.Add("; "sv);
 }
 
 void WriteNetPinList() {
@@ -71,10 +73,10 @@ void WriteNetPinList() {
         ++nOnLine;
         nMore = NextNetPin();
         if (nOnLine == nPinsPerLine && nMore != 0) {
-            PinLine.Add("\\");
+            PinLine.Add("\\"sv);
             PinLine.Write();
             WriteCrLf(NetlistStream);
-            PinLine.Add("      ");
+            PinLine.Add("      "sv);
             nOnLine = 0;
         }
     }

@@ -313,9 +313,10 @@ TEST(Buffers, PadSpacesAndCLen) {
     EXPECT_EQ(0, CLen(nullptr));
 }
 
-// Written texts are copied in blocks that may read past their ending zero:
-// a text that ends at the last byte before an unmapped page must still be
-// copied whole, with nothing read from that page, whatever room is left.
+// Texts are copied and measured in blocks that may read past their ending
+// zero: a text that ends at the last byte before an unmapped page must still
+// be measured and copied whole, with nothing read from that page, whatever
+// room is left.
 TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -326,6 +327,7 @@ TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
         char* text = pageEnd - length - 1;
         for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
         text[length] = '\0';
+        ASSERT_EQ(length, LengthUntilZero(text)) << length << " bytes";
         for (size_t room : {size_t{0}, size_t{7}, size_t{16}, size_t{33}, size_t{200}}) {
             std::string out(room + 16, '#');
             const size_t copied = CopyUntilZero(text, out.data(), room);
