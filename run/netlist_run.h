@@ -42,6 +42,11 @@ inline void WriteQuoted(const char* text) {
     WriteString(NetlistStream, "'");
 }
 
+// The length of a text the formatter holds: the count CLen answers, made in
+// place rather than by a call into the library, since every component and
+// net record measures several.
+inline int32_t TextLength(const char* text) { return static_cast<int32_t>(LengthUntilZero(text)); }
+
 // Pieces of the netlist gathered here and handed to the library in one
 // WriteString. A pin entry or a component record is a dozen short pieces,
 // millions of them on a large board, and a library call for each costs more

@@ -189,8 +189,8 @@ private:
     // before the block is read.
     uint32_t Fetch() {
         CopySymbol(3, sReference_);
-        PadSpaces(sReference_, CLen(sReference_));
-        nReferenceLength_ = static_cast<size_t>(CLen(sReference_));
+        PadSpaces(sReference_, TextLength(sReference_));
+        nReferenceLength_ = static_cast<size_t>(TextLength(sReference_));
         const uint32_t nHash = ReferenceSet::Hash(Reference());
         handled_.Prefetch(nHash);
         static constexpr PropertyName Block("Block");

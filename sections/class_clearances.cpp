@@ -39,10 +39,10 @@ void FindClassCarriers() {
         static constexpr PropertyName Class("Class");
         static constexpr PropertyName ClassClr("Classclr");
         ReadNetProperty(Class, sClass);
-        if (CLen(sClass) == 0) continue;
+        if (sClass[0] == '\0') continue;
         char sClassClr[ZorvikBufferSize];
         ReadNetProperty(ClassClr, sClassClr);
-        if (CLen(sClassClr) == 0) continue;
+        if (sClassClr[0] == '\0') continue;
         char sName[ZorvikBufferSize];
         CopySymbol(0, sName);
         Carriers.byClass[sClass].push_back({sName, sClassClr});
@@ -59,8 +59,8 @@ void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nI
     char sNetName[ZorvikBufferSize];
     CopySymbol(0, sNetName);
 
-    if (CLen(sClass) == 0) {
-        if (CLen(sClassClr) > 0) {
+    if (sClass[0] == '\0') {
+        if (sClassClr[0] != '\0') {
             WriteString(SessionLogStream, "Error: Classclr found for net ");
             WriteString(SessionLogStream, sNetName);
             WriteString(SessionLogStream, " but no Class definition. Please correct this");

@@ -16,7 +16,7 @@ constexpr int32_t nMaxReferenceLength = 9;
 
 // Adds "art=" and the value, when the lookup found one that is not empty.
 void AddArticleItem(NetlistPieces& record, int32_t nResult, char* sArticle) {
-    if (nResult == 1) PadSpaces(sArticle, CLen(sArticle));
+    if (nResult == 1) PadSpaces(sArticle, TextLength(sArticle));
     if (sArticle[0] != '\0') record.Add("art="sv).AddQuoted(sArticle).Add(","sv);
 }
 
@@ -34,7 +34,7 @@ void WriteComponentRecord() {
     char sType[ZorvikBufferSize];
 
     CopySymbol(7, sDevice);
-    if (CLen(sDevice) > nMaxDeviceLength) {
+    if (TextLength(sDevice) > nMaxDeviceLength) {
         WriteString(SessionLogStream, "WARNING: Name is too long '");
         WriteSymbol(SessionLogStream, 7);
         WriteString(SessionLogStream, "', truncated to ");
@@ -51,8 +51,8 @@ void WriteComponentRecord() {
         record.Add("dev="sv).AddQuoted(sDevice).Add(",typ="sv);
 
         CopySymbol(3, sReference);
-        PadSpaces(sReference, CLen(sReference));
-        if (CLen(sReference) > nMaxReferenceLength) {
+        PadSpaces(sReference, TextLength(sReference));
+        if (TextLength(sReference) > nMaxReferenceLength) {
             WriteString(SessionLogStream, "WARNING: Reference is too long '");
             WriteSymbol(SessionLogStream, 3);
             WriteString(SessionLogStream, "', truncated to ");

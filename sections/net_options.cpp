@@ -113,7 +113,7 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
         const NetOptionRow& row = NetOptionTable[n];
         if (sValues[n][0] == '\0') continue;
         if (row.bHighspeedOnly && !RunOptions.bHighspeed) continue;
-        nLineWidth += CLen(sValues[n]) + row.nWidth;
+        nLineWidth += TextLength(sValues[n]) + row.nWidth;
         if (nLineWidth > nWrapAbove) {
             WriteString(NetlistStream, "\\");
             WriteCrLf(NetlistStream);

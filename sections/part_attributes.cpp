@@ -77,13 +77,13 @@ void WritePartAttributes() {
     const bool bHasX = sX[0] != '\0';
     const bool bHasY = sY[0] != '\0';
     if (bHasX) {
-        nCount += CLen(sX) + 3;
+        nCount += TextLength(sX) + 3;
         ApplyWrapTest(nCount);
         WriteString(NetlistStream, "x=");
         WriteQuoted(sX);
     }
     if (bHasX && bHasY) {
-        nCount += CLen(sY) + 3;
+        nCount += TextLength(sY) + 3;
         ApplyWrapTest(nCount);
         WriteString(NetlistStream, ",y=");
         WriteQuoted(sY);
@@ -96,7 +96,7 @@ void WritePartAttributes() {
     bool bEarlierValue = bHasX || bHasY;
     for (int n = 0; n < nRows; ++n) {
         if (sValues[n][0] == '\0') continue;
-        nCount += CLen(sValues[n]) + AttributeRows[n].nAdded;
+        nCount += TextLength(sValues[n]) + AttributeRows[n].nAdded;
         ApplyWrapTest(nCount);
         WriteString(NetlistStream, bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead);
         WriteQuoted(sValues[n]);
