@@ -173,7 +173,7 @@ struct KeptComponent {
     uint32_t nBlock;           // its block's place in blockNames_ and blockMembers_
     uint32_t nWalkIndex;       // its place in the component walk
     uint8_t nReferenceLength;  // a buffer holds at most 255 bytes
-    bool bLongSymbol;          // the reference symbol is longer than the buffer
+    bool bWalkForSymbol;       // its warning must make it current to write symbol 3
 };
 
 class BlockWriter {
@@ -242,7 +242,7 @@ private:
                 keptText_.append(sRef);
                 keptText_.push_back('\0');
                 kept_.push_back({nAt, found->second, static_cast<uint32_t>(nWalkIndex),
-                                 static_cast<uint8_t>(sRef.size()), SymbolLength(3) >= ZorvikBufferSize});
+                                 static_cast<uint8_t>(sRef.size()), SymbolDiffersFrom(sRef)});
             }
         }
         RewindInstanceFile();
@@ -319,11 +319,24 @@ private:
         RaiseStatus("W");
     }
 
-    // The reference of a kept component as the library writes it. It differs
-    // from the buffer's text only when it is longer than a buffer holds; only
-    // then is the component made current again, by walking to it.
+    // Whether the too-long warning of the current component, if it is ever
+    // written, needs symbol 3 as the library holds it rather than `sRef`,
+    // the buffer's text after PadSpaces: when the symbol is longer than a
+    // buffer, or PadSpaces left another text. Asked only where that warning
+    // will be written.
+    static bool SymbolDiffersFrom(std::string_view sRef) {
+        if (static_cast<int32_t>(sRef.size()) <= nMaxReferenceLength) return false;
+        if (SymbolLength(3) >= ZorvikBufferSize) return true;
+        char sSymbol[ZorvikBufferSize];
+        CopySymbol(3, sSymbol);
+        return sRef != sSymbol;
+    }
+
+    // The reference of a kept component as the library writes it. Where it
+    // is the buffer's text, that is written; otherwise the component is made
+    // current again, by walking to it.
     static void WriteFullReference(const KeptComponent& k, std::string_view sReference) {
-        if (!k.bLongSymbol) {
+        if (!k.bWalkForSymbol) {
             WriteString(SessionLogStream, sReference.data());
             return;
         }
