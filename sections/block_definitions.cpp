@@ -173,7 +173,7 @@ struct KeptComponent {
     uint32_t nBlock;           // its block's place in blockNames_ and blockMembers_
     uint32_t nWalkIndex;       // its place in the component walk
     uint8_t nReferenceLength;  // a buffer holds at most 255 bytes
-    bool bWalkForSymbol;       // its warning must make it current to write symbol 3
+    bool bWalkForSymbol;       // its warning must make it current to write symbol 3 (longer than a buffer)
 };
 
 class BlockWriter {
@@ -242,7 +242,7 @@ private:
                 keptText_.append(sRef);
                 keptText_.push_back('\0');
                 kept_.push_back({nAt, found->second, static_cast<uint32_t>(nWalkIndex),
-                                 static_cast<uint8_t>(sRef.size()), SymbolDiffersFrom(sRef)});
+                                 static_cast<uint8_t>(sRef.size()), NoteSymbol(sRef, kept_.size())});
             }
         }
         RewindInstanceFile();
@@ -265,7 +265,7 @@ private:
                 const std::string_view sRef = KeptReference(k);
                 const ReferenceSet::Place place = handled_.Locate(sRef);
                 if (handled_.Holds(place)) continue;
-                auto writeFull = [&k, sRef] { WriteFullReference(k, sRef); };
+                auto writeFull = [this, n, sRef] { WriteFullReference(n, sRef); };
                 if (!bLed) {
                     StartRecord(blockNames_[k.nBlock], sRef, writeFull);
                     bLed = true;
@@ -319,25 +319,26 @@ private:
         RaiseStatus("W");
     }
 
-    // Whether the too-long warning of the current component, if it is ever
-    // written, needs symbol 3 as the library holds it rather than `sRef`,
-    // the buffer's text after PadSpaces: when the symbol is longer than a
-    // buffer, or PadSpaces left another text. Asked only where that warning
-    // will be written.
-    static bool SymbolDiffersFrom(std::string_view sRef) {
+    // For the component about to be kept as kept_[nKept]: where its
+    // too-long warning will be written, whether symbol 3 as the library holds
+    // it differs from `sRef`, the buffer's text after PadSpaces. A symbol that
+    // fits a buffer is kept for the warning; true when it does not, and the
+    // warning must make the component current again.
+    bool NoteSymbol(std::string_view sRef, size_t nKept) {
         if (static_cast<int32_t>(sRef.size()) <= nMaxReferenceLength) return false;
         if (SymbolLength(3) >= ZorvikBufferSize) return true;
         char sSymbol[ZorvikBufferSize];
         CopySymbol(3, sSymbol);
-        return sRef != sSymbol;
+        if (sRef != sSymbol) keptSymbols_.emplace(static_cast<uint32_t>(nKept), sSymbol);
+        return false;
     }
 
-    // The reference of a kept component as the library writes it. Where it
-    // is the buffer's text, that is written; otherwise the component is made
-    // current again, by walking to it.
-    static void WriteFullReference(const KeptComponent& k, std::string_view sReference) {
+    // The reference of kept_[nKept] as the library writes it.
+    void WriteFullReference(size_t nKept, std::string_view sReference) const {
+        const KeptComponent& k = kept_[nKept];
         if (!k.bWalkForSymbol) {
-            WriteString(SessionLogStream, sReference.data());
+            const auto noted = keptSymbols_.find(static_cast<uint32_t>(nKept));
+            WriteString(SessionLogStream, noted == keptSymbols_.end() ? sReference.data() : noted->second.c_str());
             return;
         }
         RewindInstanceFile();
@@ -356,6 +357,7 @@ private:
     ReferenceSet handled_;
     std::vector<KeptComponent, PageAllocator<KeptComponent>> kept_;
     PageString keptText_;                                   // kept references, each ending in a zero
+    std::unordered_map<uint32_t, std::string> keptSymbols_;  // symbol 3 of kept components, where it differs
     std::unordered_map<std::string_view, uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
