@@ -43,14 +43,15 @@ inline uint32_t NamePrefix(std::string_view name) {
     return prefix;
 }
 
-// The first bytes of a record's property names as a set of 32 bits, a bit
-// for each value of a byte's low five bits. Most lookups ask for a name
-// that the record cannot hold by this test, and are answered without a look
-// at its properties, whose texts lie elsewhere in memory. An empty name
-// counts as its ending zero.
-inline uint32_t InitialBit(const char* name) { return uint32_t{1} << (static_cast<unsigned char>(name[0]) & 31); }
-inline uint32_t InitialBit(std::string_view name) {
-    return uint32_t{1} << (name.empty() ? 0 : static_cast<unsigned char>(name[0]) & 31);
+// The first bytes of a record's property names as a set of 64 bits, a bit
+// for each value of a byte's low six bits (so "Lay" and "lay" differ). Most
+// lookups ask for a name that the record cannot hold by this test, and are
+// answered without a look at its properties, whose texts lie elsewhere in
+// memory. An empty name counts as its ending zero.
+using Initials = uint64_t;
+inline Initials InitialBit(const char* name) { return Initials{1} << (static_cast<unsigned char>(name[0]) & 63); }
+inline Initials InitialBit(std::string_view name) {
+    return Initials{1} << (name.empty() ? 0 : static_cast<unsigned char>(name[0]) & 63);
 }
 
 struct Component {
@@ -59,7 +60,7 @@ struct Component {
     Text type;
     uint32_t firstProperty = 0;
     uint32_t propertyCount = 0;
-    uint32_t propertyInitials = 0;  // InitialBit of every property name
+    Initials propertyInitials = 0;  // InitialBit of every property name
 };
 
 struct Pin {
@@ -75,7 +76,7 @@ struct Net {
     int32_t number = 0;
     uint32_t firstProperty = 0;
     uint32_t propertyCount = 0;
-    uint32_t propertyInitials = 0;  // InitialBit of every property name
+    Initials propertyInitials = 0;  // InitialBit of every property name
     uint32_t firstPin = 0;
     uint32_t pinCount = 0;
 };

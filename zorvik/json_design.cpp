@@ -317,7 +317,7 @@ private:
     }
 
     bool readProperties(ondemand::value& value, std::string_view name, uint32_t& first,
-                        uint32_t& count, uint32_t& initials) {
+                        uint32_t& count, Initials& initials) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
         first = static_cast<uint32_t>(design_.properties.size());

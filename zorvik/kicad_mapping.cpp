@@ -44,8 +44,8 @@ int32_t NetNumber(std::string_view code, int32_t fallback) {
 }
 
 // The initials of properties just stored, while their texts are at hand.
-uint32_t InitialsOf(const Design& design, uint32_t first, uint32_t count) {
-    uint32_t initials = 0;
+Initials InitialsOf(const Design& design, uint32_t first, uint32_t count) {
+    Initials initials = 0;
     for (uint32_t i = first; i < first + count; ++i) initials |= InitialBit(design.view(design.properties[i].name));
     return initials;
 }
