@@ -49,6 +49,9 @@ bool Session::finish(std::string& error) {
     // Nothing reads the design once the netlist is complete: it is let go
     // while the disk takes the file.
     return netlist_.commit(error, [this] {
+        component_ = nullptr;
+        net_ = nullptr;
+        pin_ = nullptr;
         netOrder_ = NetOrder();
         design_ = Design();
     });
