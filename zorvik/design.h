@@ -95,7 +95,12 @@ struct Design {
     std::vector<Pin> pins;
     std::vector<Property> properties;
 
-    void addProperty(Text name, Text value) { properties.push_back({name, value, NamePrefix(view(name))}); }
+    // Adds a property of the record whose initials are `initials`.
+    void addProperty(Text name, Text value, Initials& initials) {
+        const std::string_view stored = view(name);
+        properties.push_back({name, value, NamePrefix(stored)});
+        initials |= InitialBit(stored);
+    }
 
     std::string_view view(Text t) const {
         const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.data();

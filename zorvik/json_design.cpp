@@ -333,11 +333,10 @@ private:
                 return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
             }
             const Text propertyName = storeKey(key);
-            initials |= InitialBit(key);
             ondemand::value v = field.value();
             Text propertyValue;
             if (!readText(v, key, propertyValue)) return false;
-            design_.addProperty(propertyName, propertyValue);
+            design_.addProperty(propertyName, propertyValue, initials);
         }
         count = static_cast<uint32_t>(design_.properties.size()) - first;
         return true;

@@ -43,19 +43,13 @@ int32_t NetNumber(std::string_view code, int32_t fallback) {
     return static_cast<int32_t>(n);
 }
 
-// The initials of properties just stored, while their texts are at hand.
-Initials InitialsOf(const Design& design, uint32_t first, uint32_t count) {
-    Initials initials = 0;
-    for (uint32_t i = first; i < first + count; ++i) initials |= InitialBit(design.view(design.properties[i].name));
-    return initials;
-}
-
-void AddProperty(Design& design, std::vector<std::string>& seen, const std::string& name, const std::string& value) {
+void AddProperty(Design& design, Initials& initials, std::vector<std::string>& seen, const std::string& name,
+                 const std::string& value) {
     const std::string unescapedName = UnescapeKicad(name);
     if (std::find(seen.begin(), seen.end(), unescapedName) != seen.end()) return;
     seen.push_back(unescapedName);
     const Text stored = Store(design, unescapedName);
-    design.addProperty(stored, Store(design, UnescapeKicad(value)));
+    design.addProperty(stored, Store(design, UnescapeKicad(value)), initials);
 }
 
 }  // namespace
@@ -109,10 +103,9 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
         c.type = Store(design, UnescapeKicad(colon == std::string::npos ? kc.footprint : kc.footprint.substr(colon + 1)));
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
         seen.clear();
-        for (const auto& [name, text] : kc.fields) AddProperty(design, seen, name, text);
-        for (const auto& [name, value] : kc.properties) AddProperty(design, seen, name, value);
+        for (const auto& [name, text] : kc.fields) AddProperty(design, c.propertyInitials, seen, name, text);
+        for (const auto& [name, value] : kc.properties) AddProperty(design, c.propertyInitials, seen, name, value);
         c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
-        c.propertyInitials = InitialsOf(design, c.firstProperty, c.propertyCount);
         design.components.push_back(c);
     }
 
@@ -129,10 +122,9 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
         n.firstProperty = static_cast<uint32_t>(design.properties.size());
         if (!kn.netClass.empty() && kn.netClass != "Default") {
             const Text name = Store(design, "Class");
-            design.addProperty(name, Store(design, UnescapeKicad(kn.netClass)));
+            design.addProperty(name, Store(design, UnescapeKicad(kn.netClass)), n.propertyInitials);
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;
-        n.propertyInitials = InitialsOf(design, n.firstProperty, n.propertyCount);
         n.firstPin = static_cast<uint32_t>(design.pins.size());
         for (const KicadNode& node : kn.nodes) {
             Pin p;
