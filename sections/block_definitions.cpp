@@ -91,7 +91,7 @@ public:
     Place Locate(std::string_view sReference) const { return Locate(sReference, Hash(sReference)); }
     Place Locate(std::string_view sReference, uint32_t nHash) const { return {Find(sReference, nHash), nHash}; }
 
-    // Asks for the slot where a search for `nHash` starts, so that work done
+    // Asks for the tag where a search for `nHash` starts, so that work done
     // before the search hides the wait for it.
     void Prefetch(uint32_t nHash) const { __builtin_prefetch(&tags_[nHash & (slots_.size() - 1)]); }
 
@@ -123,7 +123,7 @@ public:
 private:
     struct Slot {
         uint32_t nHash;
-        uint32_t nAt;  // 1 + the text's place in bytes_; 0 is a free slot
+        uint32_t nAt;  // 1 + the text's place in bytes_
     };
 
     std::string_view TextAt(uint32_t nAt) const {
