@@ -44,7 +44,7 @@ void WriteComponentRecord() {
     }
 
     {
-        // The record up to its attributes; only the log is written meanwhile.
+        // The record with its attributes; only the log is written meanwhile.
         NetlistPieces record;
         record.Add(".cmp ("sv);
         if (RunOptions.bArticleProperty) AddArticle(record);
@@ -63,8 +63,8 @@ void WriteComponentRecord() {
 
         CopySymbol(8, sType);
         record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") "sv).AddQuoted(sReference).Add(" "sv);
+        WritePartAttributes(record);
     }
-    WritePartAttributes();
     WriteCrLf(NetlistStream);
 }
 

@@ -7,11 +7,13 @@
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 struct NetOptionRow {
     PropertyName name;  // asked for under this name first; then in lower case
-    const char* sKey;
+    std::string_view sKey;
     bool bHighspeedOnly;
     int nReadOrder;     // 1-based place in the order the properties are read
     int32_t nWidth;     // the key's length with one leading space
@@ -69,9 +71,7 @@ constexpr int32_t nWrapAbove = 80;
 constexpr bool TableIsConsistent() {
     bool bSeen[nRows + 1] = {};
     for (int n = 0; n < nWrittenRows; ++n) {
-        int32_t nLength = 0;
-        while (NetOptionTable[n].sKey[nLength] != '\0') ++nLength;
-        if (NetOptionTable[n].nWidth != nLength + 1) return false;
+        if (NetOptionTable[n].nWidth != static_cast<int32_t>(NetOptionTable[n].sKey.size()) + 1) return false;
     }
     for (const NetOptionRow& row : NetOptionTable) {
         if (row.nReadOrder < 1 || row.nReadOrder > nRows || bSeen[row.nReadOrder]) return false;
@@ -108,25 +108,27 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
     }
     if (!bAnyOption) return;
 
-    WriteString(NetlistStream, " (option='");
+    // The items reach the library together; the class clearance checks
+    // write their own, after them.
+    NetlistPieces options;
+    options.Add(" (option='"sv);
     for (int n = 0; n < nWrittenRows; ++n) {
         const NetOptionRow& row = NetOptionTable[n];
         if (sValues[n][0] == '\0') continue;
         if (row.bHighspeedOnly && !RunOptions.bHighspeed) continue;
         nLineWidth += TextLength(sValues[n]) + row.nWidth;
         if (nLineWidth > nWrapAbove) {
-            WriteString(NetlistStream, "\\");
+            options.Add("\\"sv).Write();
             WriteCrLf(NetlistStream);
             nLineWidth = 0;
         }
-        if (nItemCount > 0) WriteString(NetlistStream, " ");
-        WriteString(NetlistStream, row.sKey);
-        WriteString(NetlistStream, sValues[n]);
+        if (nItemCount > 0) options.Add(" "sv);
+        options.Add(row.sKey).Add(sValues[n]);
         ++nItemCount;
     }
+    options.Write();
     writeClassClearances(sValues[nClassRow], sValues[nClassClrRow], nItemCount);
-    WriteString(NetlistStream, "')");
-    WriteString(NetlistStream, " \\");
+    WriteString(NetlistStream, "') \\");
     WriteCrLf(NetlistStream);
     WriteString(NetlistStream, "      ");
 }

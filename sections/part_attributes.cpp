@@ -11,10 +11,12 @@ namespace {
 
 struct AttributeRow {
     PropertyName name;   // asked for under this name first; then in lower case
-    const char* sLead;   // the item's form when no earlier value is non-empty
-    const char* sComma;  // its form after an earlier non-empty value
+    std::string_view sLead;   // the item's form when no earlier value is non-empty
+    std::string_view sComma;  // its form after an earlier non-empty value
     int32_t nAdded;      // added to the count with the value's length
 };
+
+using namespace std::string_view_literals;
 
 // Rows 3 to 12 of the group; X and Y come first and have rules of their own.
 constexpr AttributeRow AttributeRows[] = {
@@ -29,9 +31,9 @@ constexpr int nRows = sizeof AttributeRows / sizeof AttributeRows[0];
 constexpr int32_t nCountAfterOpener = 6;
 constexpr int32_t nWrapAbove = 80;
 
-void ApplyWrapTest(int32_t& nCount) {
+void ApplyWrapTest(NetlistPieces& record, int32_t& nCount) {
     if (nCount > nWrapAbove) {
-        WriteString(NetlistStream, "\\");
+        record.Add("\\"sv).Write();
         WriteCrLf(NetlistStream);
         nCount = 0;
     }
@@ -51,7 +53,7 @@ void WriteCoordinateError(const char* sFound, const char* sMissing) {
 
 }  // namespace
 
-void WritePartAttributes() {
+void WritePartAttributes(NetlistPieces& record) {
     if (!RunOptions.bPartProperties) return;
 
     char sX[ZorvikBufferSize];
@@ -69,24 +71,22 @@ void WritePartAttributes() {
     }
     if (!bAnyValue) return;
 
-    WriteString(NetlistStream, "\\");
+    record.Add("\\"sv).Write();
     WriteCrLf(NetlistStream);
-    WriteString(NetlistStream, "     (");
+    record.Add("     ("sv);
     int32_t nCount = nCountAfterOpener;
 
     const bool bHasX = sX[0] != '\0';
     const bool bHasY = sY[0] != '\0';
     if (bHasX) {
         nCount += TextLength(sX) + 3;
-        ApplyWrapTest(nCount);
-        WriteString(NetlistStream, "x=");
-        WriteQuoted(sX);
+        ApplyWrapTest(record, nCount);
+        record.Add("x="sv).AddQuoted(sX);
     }
     if (bHasX && bHasY) {
         nCount += TextLength(sY) + 3;
-        ApplyWrapTest(nCount);
-        WriteString(NetlistStream, ",y=");
-        WriteQuoted(sY);
+        ApplyWrapTest(record, nCount);
+        record.Add(",y="sv).AddQuoted(sY);
     } else if (bHasX) {
         WriteCoordinateError("X", "Y");
     } else if (bHasY) {
@@ -97,10 +97,9 @@ void WritePartAttributes() {
     for (int n = 0; n < nRows; ++n) {
         if (sValues[n][0] == '\0') continue;
         nCount += TextLength(sValues[n]) + AttributeRows[n].nAdded;
-        ApplyWrapTest(nCount);
-        WriteString(NetlistStream, bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead);
-        WriteQuoted(sValues[n]);
+        ApplyWrapTest(record, nCount);
+        record.Add(bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead).AddQuoted(sValues[n]);
         bEarlierValue = true;
     }
-    WriteString(NetlistStream, ")");
+    record.Add(")"sv);
 }

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+class NetlistPieces;
+
 // The head of the file, in file order.
 void BeginNetlist();
 void WriteComponentList();
-void WritePartAttributes();  // inside every component record
+// Inside every component record: goes on with the record's pieces, which
+// it writes out before it ends a line.
+void WritePartAttributes(NetlistPieces& record);
 void WriteBlockDefinitions();  // also opens the net section
 
 // Net records.
