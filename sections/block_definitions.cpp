@@ -31,6 +31,8 @@
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t nMaxReferenceLength = 9;
@@ -181,6 +183,7 @@ public:
     void Run() {
         PlayFirstPass();
         PlayLaterPasses();
+        record_.Write();
     }
 
 private:
@@ -279,30 +282,29 @@ private:
 
     // `sReference` and `sBlock` point at zero-ended texts (a buffer or the
     // store); `writeFull` writes the reference as the library holds it.
+    // A record's line reaches the library at its end, as pieces.
     template <typename F>
     void StartRecord(std::string_view sBlock, std::string_view sReference, F&& writeFull) {
+        record_.Write();
         WriteCrLf(NetlistStream);
-        WriteString(NetlistStream, ".blo ");
-        WriteQuoted(sBlock.data());
-        WriteString(NetlistStream, " : ");
+        record_.Add(".blo "sv).AddQuoted(sBlock.data()).Add(" : "sv);
         CheckReference(sReference, writeFull);
-        WriteQuoted(sReference.data());
+        record_.AddQuoted(sReference.data());
         nColumn_ = static_cast<int32_t>(sBlock.size() + sReference.size()) + 8;
     }
 
     template <typename F>
     void AddToRecord(std::string_view sReference, F&& writeFull) {
         const auto nLength = static_cast<int32_t>(sReference.size());
-        WriteString(NetlistStream, " ");
+        record_.Add(" "sv);
         CheckReference(sReference, writeFull);
         if (nColumn_ + 1 + nLength + 2 + 2 > nWrapAbove) {
-            WriteString(NetlistStream, " \\");
+            record_.Add(" \\"sv).Write();
             WriteCrLf(NetlistStream);
-            WriteString(NetlistStream, "            ");
-            WriteQuoted(sReference.data());
+            record_.Add("            "sv).AddQuoted(sReference.data());
             nColumn_ = 12;
         } else {
-            WriteQuoted(sReference.data());
+            record_.AddQuoted(sReference.data());
             nColumn_ += nLength + 3;
         }
     }
@@ -361,6 +363,7 @@ private:
     std::unordered_map<std::string_view, uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
+    NetlistPieces record_;                                  // the record's line not yet written
     int32_t nColumn_ = 0;
 };
 
