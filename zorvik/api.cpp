@@ -162,8 +162,13 @@ int32_t PadSpaces(char* buffer, int32_t width) {
     if (buffer == nullptr) return 0;
     size_t length = std::strlen(buffer);
     const size_t target = width < 0 ? 0 : (static_cast<size_t>(width) > kMaxText ? kMaxText : static_cast<size_t>(width));
-    while (length < target) buffer[length++] = ' ';
-    buffer[length] = '\0';
+    // A text already as wide is left untouched, its zero included: callers
+    // measure the buffer straight after, and a fresh store there would keep
+    // that read waiting.
+    if (length < target) {
+        while (length < target) buffer[length++] = ' ';
+        buffer[length] = '\0';
+    }
     return static_cast<int32_t>(length);
 }
 
