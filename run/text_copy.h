@@ -61,7 +61,28 @@ inline size_t LengthUntilZero(const char* text) {
         }
     }
 }
+
+// Copies a text of fewer than 16 bytes, and zeros after it up to 16 bytes,
+// into `out` in one 16-byte store; false, with nothing written, when the
+// text's 16-byte block would cross into the next page. `out` needs room for
+// 16 bytes. A reader that loads the same 16 bytes at once, as
+// LengthUntilZero does, is then served straight from that store; after a
+// store of each part it would wait for them all to reach the cache.
+inline bool CopyShortWithZeros(const char* text, size_t n, char* out) {
+    constexpr uintptr_t kPage = 4096;
+    constexpr size_t kBlock = 16;
+    if (n >= kBlock || (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) > kPage - kBlock) return false;
+    // 16 bytes of ones and then 16 zeros: from 16 - n, the first n bytes are ones.
+    alignas(16) static constexpr unsigned char kKeep[2 * kBlock] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + kBlock - n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(block, keep));
+    return true;
+}
 #else
+inline bool CopyShortWithZeros(const char*, size_t, char*) { return false; }
+
 inline size_t CopyUntilZero(const char* text, char* out, size_t room) {
     size_t n = 0;
     while (n < room && text[n] != '\0') {
