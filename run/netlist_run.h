@@ -34,8 +34,8 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
 
 // Shared by the section writers.
 extern int32_t nCurrentNetIndex;  // the index of the net being written
-// A text between single quotes (inline: it is written for every pin and
-// component).
+// A text between single quotes. The sections gather theirs with the rest of
+// a line, in NetlistPieces::AddQuoted, which gives the same bytes.
 inline void WriteQuoted(const char* text) {
     WriteString(NetlistStream, "'");
     WriteString(NetlistStream, text);

@@ -7,16 +7,16 @@
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 struct AttributeRow {
-    PropertyName name;   // asked for under this name first; then in lower case
+    PropertyName name;        // asked for under this name first; then in lower case
     std::string_view sLead;   // the item's form when no earlier value is non-empty
     std::string_view sComma;  // its form after an earlier non-empty value
-    int32_t nAdded;      // added to the count with the value's length
+    int32_t nAdded;           // added to the count with the value's length
 };
-
-using namespace std::string_view_literals;
 
 // Rows 3 to 12 of the group; X and Y come first and have rules of their own.
 constexpr AttributeRow AttributeRows[] = {

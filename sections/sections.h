@@ -1,5 +1,5 @@
 // The section writers. Each reads RunOptions and what the library has made
-// current, and writes straight to the streams.
+// current, and writes to the streams, most lines gathered as pieces first.
 #pragma once
 
 #include <cstdint>

@@ -314,9 +314,9 @@ TEST(Buffers, PadSpacesAndCLen) {
 }
 
 // Texts are copied and measured in blocks that may read past their ending
-// zero, or their end: a text that ends at the last byte before an unmapped page must still
-// be measured and copied whole, with nothing read from that page, whatever
-// room is left.
+// zero, or their end: a text that ends at the last byte before an unmapped
+// page must still be measured and copied whole, with nothing read from that
+// page, whatever room is left.
 TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
