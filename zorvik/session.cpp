@@ -88,8 +88,24 @@ void Session::makeNetCurrent(int32_t index) {
     const auto at = static_cast<size_t>(index);
     if (index < 0 || at >= design_.nets.size()) {
         net_ = nullptr;
-    } else {
-        net_ = &design_.nets[netOrder_.empty() ? at : netOrder_[at]];
+        return;
+    }
+    net_ = &design_.nets[netIndex(at)];
+    // Nets are mostly made current one after the other, each written whole
+    // before the next, and in name order, not in the order of the design
+    // file. While this one is written, the memory of the next is asked for:
+    // the start of its texts in the file and of its pins, found from its
+    // record, which the call before asked for.
+    if (at + 2 < design_.nets.size()) {
+        const Net& next = design_.nets[netIndex(at + 2)];
+        const char* const text = design_.view(next.name).data();
+        for (int line = 0; line < kPrefetchTextLines; ++line) __builtin_prefetch(text + 64 * line);
+        if (next.pinCount != 0) {
+            const char* const pins = reinterpret_cast<const char*>(&design_.pins[next.firstPin]);
+            for (int line = 0; line < kPrefetchPinLines; ++line) __builtin_prefetch(pins + 64 * line);
+        }
+        if (next.propertyCount != 0) __builtin_prefetch(&design_.properties[next.firstProperty]);
+        if (at + 4 < design_.nets.size()) __builtin_prefetch(&design_.nets[netIndex(at + 4)]);
     }
 }
 

@@ -70,6 +70,11 @@ private:
 
     Design design_;
     NetOrder netOrder_;  // empty: file order
+    size_t netIndex(size_t at) const { return netOrder_.empty() ? at : netOrder_[at]; }
+    // How much of the next net makeNetCurrent asks for: the first lines of
+    // its texts in the design file, and of its pins.
+    static constexpr int kPrefetchTextLines = 6;
+    static constexpr int kPrefetchPinLines = 3;
     size_t nextComponent_ = 0;
     const Component* component_ = nullptr;
     const Net* net_ = nullptr;
