@@ -72,6 +72,21 @@ TEST(Limits, LongPropertyValuesAndAHugeNet) {
     EXPECT_EQ(100000u, entries);
 }
 
+// A design file of many megabytes is read in another way than a small one:
+// the same design, spread over 17 MB of blank lines, gives the same netlist.
+TEST(Limits, ALargeDesignFileReadsLikeASmallOne) {
+    const std::string head = "{\"components\":[{\"reference\":\"R1\",\"device\":\"RES\"}],";
+    const std::string tail = "\"nets\":[{\"name\":\"VCC\",\"pins\":[{\"reference\":\"R1\",\"number\":\"1\"}]}]}";
+    std::string blank;
+    const int nLines = 17 * 1024;
+    for (int i = 0; i < nLines; ++i) blank += Text(1023, ' ') + "\n";
+    const Outcome small = Convert(head + tail);
+    ASSERT_EQ(0, small.exitCode) << small.err;
+    const Outcome large = Convert(head + blank + tail);
+    ASSERT_EQ(0, large.exitCode) << large.err;
+    EXPECT_EQ(small.netlist, large.netlist);
+}
+
 TEST(Limits, NestingDeeperThanTheReadersAllow) {
     const std::string deepJson = "{\"nets\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
     const std::string deepProperty = "{\"components\":[{\"properties\":{\"a\":" + std::string(3000, '[') +

@@ -273,6 +273,20 @@ TEST(Properties, NulBytesAreRefusedWhereverTheyStand) {
     }
 }
 
+// A large file is read, not mapped: a fault after 17 MB of blank lines is
+// still placed on its line and column.
+TEST(Properties, FaultsInALargeFileAreFoundWhereTheyStand) {
+    std::string json = "{\"nets\":[{\"name\":\"A\"}],";
+    for (int i = 0; i < 17 * 1024; ++i) json += std::string(1023, ' ') + "\n";
+    json += "  x}";
+    TempDir dir;
+    WriteFile(dir.path() / "design.json", json);
+    zorvik::Design design;
+    std::string error;
+    EXPECT_FALSE(zorvik::ReadDesign((dir.path() / "design.json").string(), design, error));
+    EXPECT_NE(std::string::npos, error.find("design.json:17409:3: malformed JSON")) << error;
+}
+
 TEST(Buffers, LongTextsAreCutTo255BytesOnCharacterBoundaries) {
     const std::string ascii(300, 'a');
     std::string utf8;

@@ -10,10 +10,14 @@
 #include <limits>
 #include <simdjson.h>
 
+#include "large_pages.h"
+
 namespace zorvik {
 namespace {
 
 constexpr size_t kMaxSize = std::numeric_limits<uint32_t>::max() / 2;
+// From this size on a file is read onto 2 MB pages rather than mapped.
+constexpr size_t kReadFrom = size_t{16} << 20;
 using simdjson::SIMDJSON_PADDING;
 
 }  // namespace
@@ -61,7 +65,12 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         return false;
     }
 
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // A large file is read onto 2 MB pages instead: mapping it would copy
+    // nothing, but its first reading would take a trip into the system for
+    // every 64 KB, and the sections, which go through the design in name
+    // order, would miss the address cache on most of its texts.
+    const bool bLarge = S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= kReadFrom;
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && !bLarge) {
         // Zero pages for the whole length and the padding, with the file
         // mapped over their start: the padding reads as zeros.
         const size_t size = static_cast<size_t>(st.st_size);
@@ -82,18 +91,20 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         }
     }
 
-    // Not a regular file, or it could not be mapped: read it.
+    // A large file, not a regular file, or one that could not be mapped:
+    // read it. (A regular file's room is one byte more than it holds, so
+    // that the read that finds its end needs no more.)
     size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
     size_t size = 0;
-    std::unique_ptr<char[]> buffer(new char[capacity + SIMDJSON_PADDING]);
+    auto buffer = std::make_unique<LargeBuffer>(capacity + SIMDJSON_PADDING);
     for (;;) {
         if (size == capacity) {
-            std::unique_ptr<char[]> bigger(new char[capacity * 2 + SIMDJSON_PADDING]);
-            std::memcpy(bigger.get(), buffer.get(), size);
+            auto bigger = std::make_unique<LargeBuffer>(capacity * 2 + SIMDJSON_PADDING);
+            std::memcpy(bigger->as<char>(), buffer->as<char>(), size);
             buffer = std::move(bigger);
             capacity *= 2;
         }
-        const ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
+        const ssize_t got = ::read(fd, buffer->as<char>() + size, capacity - size);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = path + ": cannot read the design file: " + std::strerror(errno);
@@ -109,9 +120,9 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         }
     }
     ::close(fd);
-    std::memset(buffer.get() + size, 0, SIMDJSON_PADDING);
+    std::memset(buffer->as<char>() + size, 0, SIMDJSON_PADDING);
     copy_ = std::move(buffer);
-    data_ = copy_.get();
+    data_ = copy_->as<char>();
     size_ = size;
     return true;
 }

@@ -1,11 +1,16 @@
 // The bytes of a design file, followed by the zero padding the JSON parser
 // may read past the end. A regular file is mapped into memory rather than
-// copied: the run then touches no memory of its own for it.
+// copied, so that the run touches no memory of its own for it; from 16 MB on
+// it is read onto 2 MB pages instead, which costs less than the faults of
+// its mapping and keeps the sections' reads of its texts in the address
+// cache.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+
+#include "large_pages.h"
 
 namespace zorvik {
 
@@ -31,7 +36,7 @@ private:
     size_t size_ = 0;
     void* mapped_ = nullptr;  // the mapping, when the file was mapped
     size_t mappedLength_ = 0;
-    std::unique_ptr<char[]> copy_;  // the bytes, when they were read instead
+    std::unique_ptr<LargeBuffer> copy_;  // the bytes, when they were read instead
 };
 
 }  // namespace zorvik
