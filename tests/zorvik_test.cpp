@@ -380,16 +380,30 @@ TEST(NetOrder, IsNaturalAndStable) {
     }
     EXPECT_FALSE(zorvik::NaturalLess("A10", "A10"));
 
-    LibraryRun run(R"({"nets":[{"name":"B","number":1},{"name":"A10","number":2},
-        {"name":"B","number":3},{"name":"A2","number":4},{"name":"B","number":5}]})");
-    ASSERT_EQ(0, run.result());
-    SortNets();
-    std::vector<std::string> got;
-    for (int i = 0; i < GetNetCount(); ++i) {
-        MakeNetCurrent(i);
-        got.push_back(Copied(0) + "#" + Copied(10));
+    // In no order, already in order (with equal names), and in reverse.
+    const struct {
+        const char* nets;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        {R"({"name":"B","number":1},{"name":"A10","number":2},{"name":"B","number":3},
+            {"name":"A2","number":4},{"name":"B","number":5})",
+         {"A2#4", "A10#2", "B#1", "B#3", "B#5"}},
+        {R"({"name":"A2","number":1},{"name":"A10","number":2},{"name":"A10","number":3},{"name":"B","number":4})",
+         {"A2#1", "A10#2", "A10#3", "B#4"}},
+        {R"({"name":"N10","number":1},{"name":"N9","number":2},{"name":"N2","number":3},{"name":"B","number":4})",
+         {"B#4", "N2#3", "N9#2", "N10#1"}},
+    };
+    for (const auto& c : cases) {
+        LibraryRun run(std::string(R"({"nets":[)") + c.nets + "]}");
+        ASSERT_EQ(0, run.result());
+        SortNets();
+        std::vector<std::string> got;
+        for (int i = 0; i < GetNetCount(); ++i) {
+            MakeNetCurrent(i);
+            got.push_back(Copied(0) + "#" + Copied(10));
+        }
+        EXPECT_EQ(c.sorted, got) << c.nets;
     }
-    EXPECT_EQ((std::vector<std::string>{"A2#4", "A10#2", "B#1", "B#3", "B#5"}), got);
 }
 
 TEST(NetOrder, KeysAgreeWithTheNaturalComparison) {
@@ -415,18 +429,19 @@ TEST(NetOrder, KeysAgreeWithTheNaturalComparison) {
 
 // Names that share long beginnings and repeat, so that the sort has to look
 // past the first bytes of their keys, and equal names test that file order
-// is kept.
+// is kept. Once all names begin alike, as on one hierarchical sheet.
 // 100 000 nets take the sort's scratch memory past the size from which it is
 // laid on 2 MB blocks.
 TEST(NetOrder, SortedWalkMatchesAStableNaturalSort) {
-    for (const int nNets : {3000, 100000}) {
+    const std::pair<int, std::string> runs[] = {{3000, ""}, {100000, ""}, {3000, "/sheet 12/"}};
+    for (const auto& [nNets, common] : runs) {
         std::mt19937 rng(11);
         const std::vector<std::string> stems = {"/top/power/", "/top/power/VDD", "DATA", "", "0000", "A1B2C3D4"};
         const std::string alphabet = "0019aZ_/-";
         std::vector<std::string> names;
         std::string json = R"({"nets":[)";
         for (int i = 0; i < nNets; ++i) {
-            std::string name = stems[std::uniform_int_distribution<size_t>(0, stems.size() - 1)(rng)];
+            std::string name = common + stems[std::uniform_int_distribution<size_t>(0, stems.size() - 1)(rng)];
             for (int n = std::uniform_int_distribution<int>(0, 4)(rng); n > 0; --n) {
                 name += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
             }
@@ -446,7 +461,7 @@ TEST(NetOrder, SortedWalkMatchesAStableNaturalSort) {
             MakeNetCurrent(i);
             got.push_back(std::stoi(Copied(10)));
         }
-        EXPECT_EQ(expected, got) << nNets << " nets";
+        EXPECT_EQ(expected, got) << nNets << " nets beginning with '" << common << "'";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 
 namespace zorvik {
@@ -88,14 +89,44 @@ char* PutNaturalKey(char* out, std::string_view name) {
     return out;
 }
 
-// The first eight bytes of a key as a number that orders as they do, the
-// missing ones counted as zeros: the key is followed by at least eight zero
-// bytes.
-uint64_t KeyPrefix(const char* key) {
+// The first eight bytes of a key's `size` bytes as a number that orders as
+// they do, the missing ones counted as zeros. Eight bytes are read: what
+// follows a key is the next key, or after the last one zeros.
+uint64_t KeyPrefix(const char* key, size_t size) {
     uint64_t prefix;
     std::memcpy(&prefix, key, sizeof prefix);
     if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    if (size < sizeof prefix) prefix &= size == 0 ? 0 : ~uint64_t{0} << (8 * (sizeof prefix - size));
     return prefix;
+}
+
+// A net's place in the sort: eight bytes of its key as a number, and its
+// index in the file.
+struct SortEntry {
+    uint64_t prefix;
+    uint32_t net;
+};
+
+// Sorts `entries` by their prefixes, a byte at a time from the last, through
+// `spare`, room for as many; `entries` ends up pointing at whichever holds
+// the result. Each pass keeps the order of the one before among equal bytes,
+// so entries with equal prefixes stay in file order. For names in no order
+// at all a comparison sort cost several times as much. A byte that all
+// prefixes share needs no pass.
+void SortByPrefix(SortEntry*& entries, SortEntry*& spare, size_t nNets) {
+    constexpr int kPrefixBytes = 8;
+    size_t counts[kPrefixBytes][256] = {};
+    for (size_t k = 0; k < nNets; ++k) {
+        for (int b = 0; b < kPrefixBytes; ++b) ++counts[b][(entries[k].prefix >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < kPrefixBytes; ++b) {
+        size_t* const count = counts[b];
+        if (count[(entries[0].prefix >> (8 * b)) & 0xFF] == nNets) continue;
+        size_t at = 0;
+        for (int v = 0; v < 256; ++v) at += std::exchange(count[v], at);
+        for (size_t k = 0; k < nNets; ++k) spare[count[(entries[k].prefix >> (8 * b)) & 0xFF]++] = entries[k];
+        std::swap(entries, spare);
+    }
 }
 
 }  // namespace
@@ -108,37 +139,34 @@ std::string NaturalKey(std::string_view name) {
 
 NetOrder SortedNetOrder(const Design& design) {
     // Keys compare as plain bytes, which is much cheaper than comparing the
-    // names naturally at every step of the sort. They sit end to end; most
-    // comparisons are settled by their first eight bytes, kept beside the
-    // net's index, so the sort seldom reaches the keys themselves.
+    // names naturally. They sit end to end. Eight of their bytes, kept beside
+    // each net's index, order most nets by themselves; only nets whose eight
+    // bytes are equal are compared by their whole keys.
     //
-    // Everything lives in one block, in this order: the entries, the order
-    // that is the result, where each key starts, and the keys. The keys'
-    // room is sized for the longest keys the names can give and comes last,
-    // so the part never written is never touched. One block of a large
-    // design takes a handful of 2 MB pages where separate ones would each
-    // take hundreds of small ones.
-    struct Entry {
-        uint64_t prefix;
-        uint32_t net;
-    };
+    // Everything lives in one block, in this order: the entries, room for
+    // them to be sorted into, the order that is the result, where each key
+    // starts, and the keys. The keys' room is sized for the longest keys the
+    // names can give and comes last, so the part never written is never
+    // touched. One block of a large design takes a handful of 2 MB pages
+    // where separate ones would each take hundreds of small ones.
     const size_t nNets = design.nets.size();
     if (nNets == 0) return {};
     size_t nNameBytes = 0;
     for (const Net& net : design.nets) nNameBytes += net.name.length();
-    const size_t nEntryBytes = nNets * sizeof(Entry);
+    const size_t nEntryBytes = nNets * sizeof(SortEntry);
     const size_t nOrderBytes = (nNets * sizeof(uint32_t) + alignof(size_t) - 1) & ~(alignof(size_t) - 1);
     const size_t nKeyStartBytes = (nNets + 1) * sizeof(size_t);
-    // Each key is followed by eight zero bytes, which the next key writes
-    // over: its first eight bytes can be read in one load.
+    // Eight zero bytes follow the keys, so that eight bytes can be read from
+    // anywhere in them.
     constexpr size_t kKeyEnd = 8;
-    auto block = std::make_unique<LargeBuffer>(nEntryBytes + nOrderBytes + nKeyStartBytes +
+    auto block = std::make_unique<LargeBuffer>(2 * nEntryBytes + nOrderBytes + nKeyStartBytes +
                                                nNameBytes * kKeyBytesPerNameByte + kKeyEnd);
     char* const base = block->as<char>();
-    Entry* const entries = reinterpret_cast<Entry*>(base);
-    uint32_t* const order = reinterpret_cast<uint32_t*>(base + nEntryBytes);
-    size_t* const keyStart = reinterpret_cast<size_t*>(base + nEntryBytes + nOrderBytes);
-    char* const keys = base + nEntryBytes + nOrderBytes + nKeyStartBytes;
+    SortEntry* entries = reinterpret_cast<SortEntry*>(base);
+    SortEntry* spare = reinterpret_cast<SortEntry*>(base + nEntryBytes);
+    uint32_t* const order = reinterpret_cast<uint32_t*>(base + 2 * nEntryBytes);
+    size_t* const keyStart = reinterpret_cast<size_t*>(base + 2 * nEntryBytes + nOrderBytes);
+    char* const keys = base + 2 * nEntryBytes + nOrderBytes + nKeyStartBytes;
     char* end = keys;
     // The names lie far apart in the design file, one net record each: asking
     // for a name some nets ahead hides most of the wait for it.
@@ -148,19 +176,50 @@ NetOrder SortedNetOrder(const Design& design) {
         char* start = end;
         keyStart[k] = static_cast<size_t>(start - keys);
         end = PutNaturalKey(start, design.view(design.nets[k].name));
-        std::memset(end, 0, kKeyEnd);
-        entries[k] = {KeyPrefix(start), static_cast<uint32_t>(k)};
     }
+    std::memset(end, 0, kKeyEnd);
     keyStart[nNets] = static_cast<size_t>(end - keys);
     const auto key = [&](uint32_t net) {
         return std::string_view(keys + keyStart[net], keyStart[net + 1] - keyStart[net]);
     };
-    // Equal keys keep file order: the index decides last.
-    std::sort(entries, entries + nNets, [&](const Entry& x, const Entry& y) {
-        if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
-        return x.net < y.net;
-    });
+    // What all keys begin with orders nothing, and the names of one
+    // hierarchical sheet share long beginnings: the eight bytes are taken
+    // after it, where the keys differ. Every key is at least as long.
+    const std::string_view first = key(0);
+    size_t nShared = first.size();
+    for (size_t k = 1; k < nNets && nShared > 0; ++k) {
+        const std::string_view a = first;
+        const std::string_view b = key(static_cast<uint32_t>(k));
+        size_t n = 0;
+        while (n < nShared && n < b.size() && a[n] == b[n]) ++n;
+        nShared = n;
+    }
+    for (size_t k = 0; k < nNets; ++k) {
+        entries[k] = {KeyPrefix(keys + keyStart[k] + nShared, key(static_cast<uint32_t>(k)).size() - nShared),
+                      static_cast<uint32_t>(k)};
+    }
+    // By those bytes first. Design files often list their nets in name order
+    // already, or in reverse: then the entries are kept, or turned round.
+    size_t nDescents = 0;
+    for (size_t k = 1; k < nNets; ++k) nDescents += entries[k].prefix < entries[k - 1].prefix;
+    if (nDescents == nNets - 1) {
+        std::reverse(entries, entries + nNets);  // no two prefixes are equal
+    } else if (nDescents != 0) {
+        SortByPrefix(entries, spare, nNets);
+    }
+    // Then, where prefixes are equal, by the whole keys; equal keys keep
+    // file order, the index deciding last.
+    for (size_t nFrom = 0; nFrom < nNets;) {
+        size_t nTo = nFrom + 1;
+        while (nTo < nNets && entries[nTo].prefix == entries[nFrom].prefix) ++nTo;
+        if (nTo - nFrom > 1) {
+            std::sort(entries + nFrom, entries + nTo, [&](const SortEntry& x, const SortEntry& y) {
+                if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
+                return x.net < y.net;
+            });
+        }
+        nFrom = nTo;
+    }
     for (size_t k = 0; k < nNets; ++k) order[k] = entries[k].net;
     return NetOrder(std::move(block), order, nNets);
 }
