@@ -3,7 +3,8 @@
 (tarvexnet-cli --check), the time of the whole run with all switches on, a
 bare simdjson DOM parse of the same file (the floor), Python's json.load, and
 peak memory. Every figure is the median of several runs of whole processes,
-which take turns on one processor.
+which take turns on one processor; a ratio of two of them is the median of
+the ratios of the rounds, in which they ran side by side.
 
     bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...]
 """
@@ -29,14 +30,30 @@ def run_once(argv):
 
 
 def measure_side_by_side(commands, runs):
-    """Median wall time and median peak memory of each command. The commands
-    take turns, one run each per round, so that a slow spell of a shared
-    machine falls on all of them alike rather than on whichever ran then."""
+    """The wall times and peak memories of each command, round by round. The
+    commands take turns, one run each per round, so that a slow spell of a
+    shared machine falls on all of them alike rather than on whichever ran
+    then."""
     samples = [[] for _ in commands]
     for _ in range(runs):
         for k, argv in enumerate(commands):
             samples[k].append(run_once(argv))
-    return [(statistics.median(t for t, _ in s), statistics.median(m for _, m in s)) for s in samples]
+    return samples
+
+
+def median_time(samples):
+    return statistics.median(t for t, _ in samples)
+
+
+def median_memory(samples):
+    return statistics.median(m for _, m in samples)
+
+
+def median_ratio(over, under):
+    """The median of the rounds' ratios of two commands' times: a slow spell
+    that lasts a round moves both of its runs, and so its ratio less than the
+    two medians taken apart."""
+    return statistics.median(a / b for (a, _), (b, _) in zip(over, under))
 
 
 def main():
@@ -52,7 +69,8 @@ def main():
     # that differ by a third.
     cpu = max(os.sched_getaffinity(0))
     os.sched_setaffinity(0, {cpu})
-    print(f"(all processes on processor {cpu}; medians of {args.runs} runs)")
+    print(f"(all processes on processor {cpu}; medians of {args.runs} runs; run/check and check/floor "
+          "are medians of the rounds' ratios)")
     work = os.path.join(build, "bench")
     os.makedirs(work, exist_ok=True)
     cli = os.path.join(build, "tarvexnet-cli")
@@ -69,14 +87,17 @@ def main():
         comps, nets, pins = (int(x) for x in counts.stdout.split())
         size_mb = os.path.getsize(design) / 1e6
         output = os.path.join(work, f"design-{n}.net")
-        (t_floor, m_floor), (t_check, m_check), (t_run, m_run) = measure_side_by_side(
+        s_floor, s_check, s_run = measure_side_by_side(
             [[floor, design], [cli, "--check", design], [cli, "-o", output, design]], args.runs)
-        ((t_py, _),) = measure_side_by_side(
+        (s_py,) = measure_side_by_side(
             [[sys.executable, "-c", "import json,sys; json.load(open(sys.argv[1]))", design]],
             max(1, args.runs // 2))
+        t_floor, t_check, t_run, t_py = (median_time(s) for s in (s_floor, s_check, s_run, s_py))
+        m_floor, m_check, m_run = (median_memory(s) for s in (s_floor, s_check, s_run))
         rows[n] = t_run
         values = (comps, nets, pins, f"{size_mb:.1f}", f"{t_floor:.3f}", f"{t_check:.3f}", f"{t_run:.3f}",
-                  f"{t_run / t_check:.2f}", f"{t_check / t_floor:.2f}", f"{size_mb / t_check:.0f}",
+                  f"{median_ratio(s_run, s_check):.2f}", f"{median_ratio(s_check, s_floor):.2f}",
+                  f"{size_mb / t_check:.0f}",
                   f"{m_run:.0f}", f"{m_run / size_mb:.2f}", f"{t_py:.3f}", f"{t_py / t_check:.1f}")
         print(" ".join(f"{v:>12}" for v in values), flush=True)
         print(f"{'':>12} (floor peak {m_floor:.0f} MB = {m_floor / size_mb:.2f} x design; "
