@@ -188,10 +188,9 @@ NetOrder SortedNetOrder(const Design& design) {
     const std::string_view first = key(0);
     size_t nShared = first.size();
     for (size_t k = 1; k < nNets && nShared > 0; ++k) {
-        const std::string_view a = first;
-        const std::string_view b = key(static_cast<uint32_t>(k));
+        const std::string_view other = key(static_cast<uint32_t>(k));
         size_t n = 0;
-        while (n < nShared && n < b.size() && a[n] == b[n]) ++n;
+        while (n < nShared && n < other.size() && first[n] == other[n]) ++n;
         nShared = n;
     }
     for (size_t k = 0; k < nNets; ++k) {

@@ -93,9 +93,10 @@ void Session::makeNetCurrent(int32_t index) {
     net_ = &design_.nets[netIndex(at)];
     // Nets are mostly made current one after the other, each written whole
     // before the next, and in name order, not in the order of the design
-    // file. While this one is written, the memory of the next is asked for:
-    // the start of its texts in the file and of its pins, found from its
-    // record, which the call before asked for.
+    // file. While this one is written, the memory of the net two places on
+    // is asked for: the start of its texts in the file, of its pins and of
+    // its properties, found from its record, which the call two before
+    // asked for.
     if (at + 2 < design_.nets.size()) {
         const Net& next = design_.nets[netIndex(at + 2)];
         const char* const text = design_.view(next.name).data();

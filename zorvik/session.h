@@ -71,7 +71,7 @@ private:
     Design design_;
     NetOrder netOrder_;  // empty: file order
     size_t netIndex(size_t at) const { return netOrder_.empty() ? at : netOrder_[at]; }
-    // How much of the next net makeNetCurrent asks for: the first lines of
+    // How much of a net to come makeNetCurrent asks for: the first lines of
     // its texts in the design file, and of its pins.
     static constexpr int kPrefetchTextLines = 6;
     static constexpr int kPrefetchPinLines = 3;
