@@ -73,8 +73,7 @@ void WriteNetPinList() {
         ++nOnLine;
         nMore = NextNetPin();
         if (nOnLine == nPinsPerLine && nMore != 0) {
-            PinLine.Add("\\"sv);
-            PinLine.Write();
+            PinLine.Add("\\"sv).Write();
             WriteCrLf(NetlistStream);
             PinLine.Add("      "sv);
             nOnLine = 0;

@@ -12,7 +12,6 @@
 
 namespace zorvik {
 
-
 // A file descriptor written through a buffer. Remembers the first write error.
 class BufferedFile {
 public:
