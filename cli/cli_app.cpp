@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "run/command_line.h"
-#include "run/netlist_run.h"
+#include "generate/generate_netlist.h"
 #include "run/run_status.h"
 
 // Our netlister library also checks a design without a run; another library

@@ -2,7 +2,7 @@
 // titleblock header, and the sorting of the nets.
 #include <string>
 
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/page_allocator.h"
 #include "run/run_options.h"
 #include "run/run_status.h"

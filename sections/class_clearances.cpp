@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"

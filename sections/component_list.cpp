@@ -1,6 +1,6 @@
 // The identification line and the component list: one .cmp record per
 // component, with its article, device name, type and reference.
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"

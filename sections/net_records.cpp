@@ -1,6 +1,6 @@
 // The net record's own pieces: the net name and the pin list, five pin
 // entries to a line.
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"

@@ -1,6 +1,6 @@
 // The attribute group of a component record: coordinates and placement
 // attributes, comma separated, wrapped when the running count passes 80.
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"

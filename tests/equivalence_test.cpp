@@ -10,7 +10,8 @@
 
 #include "literal_sections.h"
 #include "run/command_line.h"
-#include "run/netlist_run.h"
+#include "generate/generate_netlist.h"
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"

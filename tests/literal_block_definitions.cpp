@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "literal_sections.h"
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "literal_sections.h"
-#include "run/netlist_run.h"
+#include "run/netlist_output.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "run/netlist_run.h"
+#include "generate/generate_netlist.h"
 
 class QWidget;
 

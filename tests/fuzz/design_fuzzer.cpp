@@ -10,7 +10,7 @@
 #include <string>
 
 #include "run/command_line.h"
-#include "run/netlist_run.h"
+#include "generate/generate_netlist.h"
 #include "run/run_options.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// One netlist run: starts the library, calls the section writers in file
-// order, ends the library and tells the user whether problems were logged.
+// What every section writer shares for writing: the two output streams, the
+// index of the net being written, quoting, measuring, and gathering a line's
+// pieces for one library call. Nothing here knows the section writers or the
+// run that calls them.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <string>
 #include <string_view>
 
 #include "run/text_copy.h"
@@ -14,23 +14,6 @@
 // The library's two output streams.
 constexpr int32_t SessionLogStream = 0;
 constexpr int32_t NetlistStream = 1;
-
-// What the front end supplies to a run.
-struct RunHost {
-    std::string commandLine;    // handed to the library unchanged
-    void* windowHandle = nullptr;
-    // Shows the end-of-run message (a modal box in the dialog, a line on the
-    // command line). Called at most once per run.
-    std::function<void(const std::string& message)> showStatusMessage;
-};
-
-enum class RunOutcome {
-    NotStarted,  // the library could not start: nothing was written
-    Written,     // the netlist file is in place
-    NotWritten,  // the library could not complete the file: the old one stays
-};
-
-RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, const RunHost& host);
 
 // Shared by the section writers.
 extern int32_t nCurrentNetIndex;  // the index of the net being written
@@ -106,5 +89,3 @@ private:
     char sText_[nCapacity + 1];
     char* pEnd_ = sText_;
 };
-void EndNetLine();
-void WriteTrailer();

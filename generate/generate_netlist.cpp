@@ -1,14 +1,12 @@
-#include "run/netlist_run.h"
+#include "generate/generate_netlist.h"
 
 #include <vector>
 
+#include "run/netlist_output.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
-
-RunOptionSet RunOptions;
-int32_t nCurrentNetIndex = 0;
 
 namespace {
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fails when the includes between the product's folders close a loop, or when
+# the library reaches into the formatter past the two headers both sides use.
+# Usage: include_direction.sh SOURCE_DIR
+set -euo pipefail
+cd "${1:-.}"
+
+folders=(cli ui generate sections run zorvik)
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+status=0
+
+for from in "${folders[@]}"; do
+  while IFS=: read -r file _ line; do
+    target=${line#*\"}
+    target=${target%%\"*}
+    to=${target%%/*}
+    [ "$to" = "$target" ] && continue  # a header beside the file
+    [ "$to" = "$from" ] && continue
+    echo "$from $to" >>"$edges"
+    if [ "$from" = zorvik ] && [ "$to" != zorvik ] &&
+       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ]; then
+      echo "$file: the library includes $target; it may include only run/zorvik.h and run/text_copy.h"
+      status=1
+    fi
+  done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$from" --include='*.h' --include='*.cpp' || true)
+done
+
+# tsort names the folders of a loop on its standard error and fails.
+if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then
+  echo "the includes between folders close a loop through:"
+  grep -v 'input contains a loop' "$edges.loop" | sed 's/^tsort: /  /'
+  echo "folder -> folder includes:"
+  sort -u "$edges" | sed 's/ / -> /; s/^/  /'
+  status=1
+fi
+rm -f "$edges.loop"
+[ $status -eq 0 ] && echo "include direction: $(sort -u "$edges" | tr '\n' ';' | sed 's/ /->/g; s/;/  /g')"
+exit $status
