@@ -25,13 +25,37 @@ extern "C" {
 
 enum { ZorvikBufferSize = 256 };
 
+// The symbols: texts of what is current, by number. A number not listed here,
+// or one whose owner is not current, has an empty text.
+enum ZorvikSymbol {
+    SymbolNetName = 0,
+    SymbolNetKind = 2,       // "L", "P", "S", "N" or "U"
+    SymbolReference = 3,     // of the current pin's component, else of the current component
+    SymbolPinNumber = 4,
+    SymbolPinName = 5,
+    SymbolPinType = 6,       // the name SetPinMap gave the pin's type
+    SymbolDevice = 7,
+    SymbolType = 8,
+    SymbolNetNumber = 10,    // the net's number in SetCharSet's digits, SetNumberWidth wide
+    // The design's titleblock, in this order.
+    SymbolTitleDocument = 25,
+    SymbolTitleDate,
+    SymbolTitleRevision,
+    SymbolTitle,
+    SymbolTitleOrganization,
+    SymbolTitleAddress1,
+    SymbolTitleAddress2,
+    SymbolTitleAddress3,
+    SymbolTitleAddress4,     // 33
+};
+
 // Start and end of a run. InitNetDLL answers 0 when the design was read and the
 // output can be written; NetDLLCleanup answers 0 when the netlist is in place.
 ZORVIK_API int32_t InitNetDLL(const char* commandLine, const char* outputFile,
                               const char* secondText, void* window);
 ZORVIK_API int32_t NetDLLCleanup(void);
 
-// Set-up for symbols 6 and 10.
+// Set-up for SymbolPinType and SymbolNetNumber.
 ZORVIK_API void SetPinMap(int32_t pinType, const char* typeName);
 ZORVIK_API void SetCharSet(const char* digits);
 ZORVIK_API void SetNumberWidth(int32_t width);

@@ -28,9 +28,9 @@ void WriteHeaderLine(int32_t nPadded, const char* sLabel, int32_t nValue) {
 }
 
 void WriteTitleblockHeader() {
-    WriteHeaderLine(28, "Revised: ", 26);
-    WriteHeaderLine(25, "Revision: ", 27);
-    for (int32_t nSymbol = 29; nSymbol <= 33; ++nSymbol) {
+    WriteHeaderLine(SymbolTitle, "Revised: ", SymbolTitleDate);
+    WriteHeaderLine(SymbolTitleDocument, "Revision: ", SymbolTitleRevision);
+    for (int32_t nSymbol = SymbolTitleOrganization; nSymbol <= SymbolTitleAddress4; ++nSymbol) {
         WriteString(NetlistStream, "|");
         WriteSymbol(NetlistStream, nSymbol);
         WriteCrLf(NetlistStream);

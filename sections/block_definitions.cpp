@@ -191,7 +191,7 @@ private:
     // them; answers the reference's hash. The reference's slot is asked for
     // before the block is read.
     uint32_t Fetch() {
-        CopySymbol(3, sReference_);
+        CopySymbol(SymbolReference, sReference_);
         PadSpaces(sReference_, TextLength(sReference_));
         nReferenceLength_ = static_cast<size_t>(TextLength(sReference_));
         const uint32_t nHash = ReferenceSet::Hash(Reference());
@@ -217,7 +217,7 @@ private:
             if (nWalkIndex == 0) {
                 if (sBlock_[0] != '\0') {
                     sPassBlock = store_.Keep(sBlock_);
-                    StartRecord(sPassBlock, sRef, [] { WriteSymbol(SessionLogStream, 3); });
+                    StartRecord(sPassBlock, sRef, [] { WriteSymbol(SessionLogStream, SymbolReference); });
                 }
                 handled_.Insert(sRef);
                 continue;
@@ -227,7 +227,7 @@ private:
             if (sBlock_[0] == '\0') {
                 handled_.InsertAt(place, sRef);
             } else if (sBlock_ == sPassBlock) {
-                AddToRecord(sRef, [] { WriteSymbol(SessionLogStream, 3); });
+                AddToRecord(sRef, [] { WriteSymbol(SessionLogStream, SymbolReference); });
                 handled_.InsertAt(place, sRef);
             } else {
                 const std::string_view sBlock(sBlock_);
@@ -328,9 +328,9 @@ private:
     // warning must make the component current again.
     bool NoteSymbol(std::string_view sRef, size_t nKept) {
         if (static_cast<int32_t>(sRef.size()) <= nMaxReferenceLength) return false;
-        if (SymbolLength(3) >= ZorvikBufferSize) return true;
+        if (SymbolLength(SymbolReference) >= ZorvikBufferSize) return true;
         char sSymbol[ZorvikBufferSize];
-        CopySymbol(3, sSymbol);
+        CopySymbol(SymbolReference, sSymbol);
         if (sRef != sSymbol) keptSymbols_.emplace(static_cast<uint32_t>(nKept), sSymbol);
         return false;
     }
@@ -345,7 +345,7 @@ private:
         }
         RewindInstanceFile();
         for (size_t n = 0; n <= k.nWalkIndex; ++n) LoadInstance();
-        WriteSymbol(SessionLogStream, 3);
+        WriteSymbol(SessionLogStream, SymbolReference);
         RewindInstanceFile();
     }
 

@@ -44,7 +44,7 @@ void FindClassCarriers() {
         ReadNetProperty(ClassClr, sClassClr);
         if (sClassClr[0] == '\0') continue;
         char sName[ZorvikBufferSize];
-        CopySymbol(0, sName);
+        CopySymbol(SymbolNetName, sName);
         Carriers.byClass[sClass].push_back({sName, sClassClr});
     }
     Carriers.bFound = true;
@@ -57,7 +57,7 @@ void ForgetClassCarriers() { Carriers = ClassCarriers{}; }
 
 void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount) {
     char sNetName[ZorvikBufferSize];
-    CopySymbol(0, sNetName);
+    CopySymbol(SymbolNetName, sNetName);
 
     if (sClass[0] == '\0') {
         if (sClassClr[0] != '\0') {

@@ -33,10 +33,10 @@ void WriteComponentRecord() {
     char sReference[ZorvikBufferSize];
     char sType[ZorvikBufferSize];
 
-    CopySymbol(7, sDevice);
+    CopySymbol(SymbolDevice, sDevice);
     if (TextLength(sDevice) > nMaxDeviceLength) {
         WriteString(SessionLogStream, "WARNING: Name is too long '");
-        WriteSymbol(SessionLogStream, 7);
+        WriteSymbol(SessionLogStream, SymbolDevice);
         WriteString(SessionLogStream, "', truncated to ");
         WriteString(SessionLogStream, sDevice);
         WriteCrLf(SessionLogStream);
@@ -50,18 +50,18 @@ void WriteComponentRecord() {
         if (RunOptions.bArticleProperty) AddArticle(record);
         record.Add("dev="sv).AddQuoted(sDevice).Add(",typ="sv);
 
-        CopySymbol(3, sReference);
+        CopySymbol(SymbolReference, sReference);
         PadSpaces(sReference, TextLength(sReference));
         if (TextLength(sReference) > nMaxReferenceLength) {
             WriteString(SessionLogStream, "WARNING: Reference is too long '");
-            WriteSymbol(SessionLogStream, 3);
+            WriteSymbol(SessionLogStream, SymbolReference);
             WriteString(SessionLogStream, "', truncated to ");
             WriteString(SessionLogStream, sReference);
             WriteCrLf(SessionLogStream);
             RaiseStatus("W");
         }
 
-        CopySymbol(8, sType);
+        CopySymbol(SymbolType, sType);
         record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") "sv).AddQuoted(sReference).Add(" "sv);
         WritePartAttributes(record);
     }

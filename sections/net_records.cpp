@@ -19,20 +19,20 @@ NetlistPieces PinLine;
 }  // namespace
 
 void WriteNetName() {
-    const int32_t nKind = GetStandardSymbol(2);
+    const int32_t nKind = GetStandardSymbol(SymbolNetKind);
     switch (nKind) {
         case 'L':
-            WriteSymbol(NetlistStream, 0);
+            WriteSymbol(NetlistStream, SymbolNetName);
             SetNumberWidth(5);
             break;
         case 'P':
         case 'S':
-            WriteSymbol(NetlistStream, 0);
+            WriteSymbol(NetlistStream, SymbolNetName);
             break;
         case 'N':
         case 'U':
             WriteString(NetlistStream, "X");
-            WriteSymbol(NetlistStream, 10);
+            WriteSymbol(NetlistStream, SymbolNetNumber);
             break;
         default:
             break;
@@ -41,20 +41,20 @@ void WriteNetName() {
 
 void WriteNetPin() {
     char* const sReference = PinLine.Add("'"sv).Slot();
-    CopySymbol(3, sReference);
+    CopySymbol(SymbolReference, sReference);
     PinLine.Keep();
     PinLine.Add("' "sv);
 
     // The number, or when it is empty the name, is copied where it is
     // written.
     char* const sNumber = PinLine.Slot();
-    CopySymbol(4, sNumber);
+    CopySymbol(SymbolPinNumber, sNumber);
     if (sNumber[0] == '\0') {
         char* const sName = sNumber;
-        CopySymbol(5, sName);
-        if (SymbolLength(5) > nMaxPinNameLength) {
+        CopySymbol(SymbolPinName, sName);
+        if (SymbolLength(SymbolPinName) > nMaxPinNameLength) {
             WriteString(SessionLogStream, "WARNING: Name is too long '");
-            WriteSymbol(SessionLogStream, 5);
+            WriteSymbol(SessionLogStream, SymbolPinName);
             WriteString(SessionLogStream, "', truncated to ");
             WriteString(SessionLogStream, sName);
             WriteCrLf(SessionLogStream);

@@ -43,7 +43,7 @@ void WriteCoordinateError(const char* sFound, const char* sMissing) {
     WriteString(SessionLogStream, "Error: ");
     WriteString(SessionLogStream, sFound);
     WriteString(SessionLogStream, " Coordinate found for part ");
-    WriteSymbol(SessionLogStream, 3);
+    WriteSymbol(SessionLogStream, SymbolReference);
     WriteString(SessionLogStream, " but no ");
     WriteString(SessionLogStream, sMissing);
     WriteString(SessionLogStream, " coordinate. Please correct this");

@@ -20,7 +20,7 @@ struct Reference {
 
 void FetchReference(char* sReference) {
     std::memset(sReference, 0, ZorvikBufferSize);
-    CopySymbol(3, sReference);
+    CopySymbol(SymbolReference, sReference);
     PadSpaces(sReference, CLen(sReference));
 }
 
@@ -46,7 +46,7 @@ void AddToTable(std::vector<Reference>& table, const char* sReference) {
 void CheckReference(const char* sReference) {
     if (CLen(sReference) > 9) {
         WriteString(SessionLogStream, "WARNING: Reference is too long '");
-        WriteSymbol(SessionLogStream, 3);
+        WriteSymbol(SessionLogStream, SymbolReference);
         WriteString(SessionLogStream, "', truncated to ");
         WriteString(SessionLogStream, sReference);
         WriteString(SessionLogStream, " in the block section");

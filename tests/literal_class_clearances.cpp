@@ -18,8 +18,8 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, 
     std::strcpy(sClassClr, sClassClrIn);
 
     char sNetName[ZorvikBufferSize] = {};
-    GetStandardSymbol(0);
-    CopySymbol(0, sNetName);
+    GetStandardSymbol(SymbolNetName);
+    CopySymbol(SymbolNetName, sNetName);
     int32_t nClassClrCount = 0;
 
     if (CLen(sClass) == 0 && CLen(sClassClr) > 0) {
@@ -35,7 +35,7 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, 
     const int32_t n = GetNetCount();
     for (int32_t k = 0; k < n; ++k) {
         MakeNetCurrent(k);
-        GetStandardSymbol(0);
+        GetStandardSymbol(SymbolNetName);
         char sOtherClass[ZorvikBufferSize] = {};
         ReadNetProperty("Class", sOtherClass);
         PadSpaces(sClass, CLen(sClass));
@@ -47,7 +47,7 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, 
         PadSpaces(sOtherClassClr, CLen(sOtherClassClr));
         if (nClassClrCount > 0) {
             char sOtherName[ZorvikBufferSize] = {};
-            CopySymbol(0, sOtherName);
+            CopySymbol(SymbolNetName, sOtherName);
             PadSpaces(sOtherName, CLen(sOtherName));
             WriteString(SessionLogStream, "Error: Classclr found for more than one net for class ");
             WriteString(SessionLogStream, sClass);
@@ -65,5 +65,5 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, 
     }
 
     MakeNetCurrent(nCurrentNetIndex);
-    GetStandardSymbol(0);
+    GetStandardSymbol(SymbolNetName);
 }

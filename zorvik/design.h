@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/zorvik.h"
 #include "source_file.h"
 
 namespace zorvik {
@@ -81,10 +82,22 @@ struct Net {
     uint32_t pinCount = 0;
 };
 
+// The titleblock's texts, in the order of their symbols from
+// SymbolTitleDocument on.
 enum TitleField : int {
     kDocument, kDate, kRevision, kTitle, kOrganization,
     kAddress1, kAddress2, kAddress3, kAddress4, kTitleFieldCount
 };
+// The symbol that names a titleblock text.
+constexpr int32_t TitleSymbol(TitleField field) { return int32_t{SymbolTitleDocument} + int32_t{field}; }
+static_assert(TitleSymbol(kDocument) == SymbolTitleDocument);
+static_assert(TitleSymbol(kDate) == SymbolTitleDate);
+static_assert(TitleSymbol(kRevision) == SymbolTitleRevision);
+static_assert(TitleSymbol(kTitle) == SymbolTitle);
+static_assert(TitleSymbol(kOrganization) == SymbolTitleOrganization);
+static_assert(TitleSymbol(kAddress1) == SymbolTitleAddress1);
+static_assert(TitleSymbol(kAddress4) == SymbolTitleAddress4);
+static_assert(TitleSymbol(TitleField(kTitleFieldCount - 1)) == SymbolTitleAddress4);
 
 struct Design {
     SourceBytes source;              // the design file's bytes, then zero padding

@@ -139,19 +139,21 @@ std::string_view Session::renderedNetNumber() {
 
 std::string_view Session::symbol(int32_t symbol) {
     switch (symbol) {
-        case 0: return net_ ? text(net_->name) : std::string_view();
-        case 2: return net_ ? text(net_->kind) : std::string_view();
-        case 10: return net_ ? renderedNetNumber() : std::string_view();
-        case 3:
+        case SymbolNetName: return net_ ? text(net_->name) : std::string_view();
+        case SymbolNetKind: return net_ ? text(net_->kind) : std::string_view();
+        case SymbolNetNumber: return net_ ? renderedNetNumber() : std::string_view();
+        case SymbolReference:
             if (pin_) return text(pin_->reference);
             return component_ ? text(component_->reference) : std::string_view();
-        case 4: return pin_ ? text(pin_->number) : std::string_view();
-        case 5: return pin_ ? text(pin_->name) : std::string_view();
-        case 6: return pin_ ? std::string_view(pinTypeNames_[pin_->type]) : std::string_view();
-        case 7: return component_ ? text(component_->device) : std::string_view();
-        case 8: return component_ ? text(component_->type) : std::string_view();
+        case SymbolPinNumber: return pin_ ? text(pin_->number) : std::string_view();
+        case SymbolPinName: return pin_ ? text(pin_->name) : std::string_view();
+        case SymbolPinType: return pin_ ? std::string_view(pinTypeNames_[pin_->type]) : std::string_view();
+        case SymbolDevice: return component_ ? text(component_->device) : std::string_view();
+        case SymbolType: return component_ ? text(component_->type) : std::string_view();
         default:
-            if (symbol >= 25 && symbol <= 33) return text(design_.titleblock[symbol - 25]);
+            if (symbol >= SymbolTitleDocument && symbol <= SymbolTitleAddress4) {
+                return text(design_.titleblock[symbol - SymbolTitleDocument]);
+            }
             return {};
     }
 }
