@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <simdjson.h>
+#include <span>
 #include <unordered_set>
 
 #include "large_pages.h"
@@ -37,9 +39,11 @@ std::string TrimToken(std::string_view token) {
 }
 
 // The keys one kind of object may hold, for unknown-key and duplicate checks.
+// A reader is handed a key's place in `keys`, which each schema names with an
+// enum beside its list.
 struct Schema {
     const char* what;  // "a component", used in messages
-    std::initializer_list<const char*> keys;
+    std::span<const char* const> keys;
 
     int find(std::string_view key) const {
         int i = 0;
@@ -61,13 +65,38 @@ struct Schema {
     }
 };
 
-const Schema kRootSchema{"the design", {"titleblock", "components", "nets"}};
-const Schema kTitleSchema{"the titleblock",
-                          {"document", "date", "revision", "title", "organization",
-                           "address1", "address2", "address3", "address4"}};
-const Schema kComponentSchema{"a component", {"reference", "device", "type", "properties"}};
-const Schema kNetSchema{"a net", {"name", "kind", "number", "properties", "pins"}};
-const Schema kPinSchema{"a pin", {"reference", "number", "name", "type"}};
+enum class RootKey { Titleblock, Components, Nets, Count };
+constexpr const char* kRootKeys[] = {"titleblock", "components", "nets"};
+static_assert(std::size(kRootKeys) == size_t(RootKey::Count));
+const Schema kRootSchema{"the design", kRootKeys};
+
+// In the order of the titleblock's fields (TitleField).
+constexpr const char* kTitleKeys[] = {"document", "date", "revision", "title", "organization",
+                                      "address1", "address2", "address3", "address4"};
+static_assert(std::size(kTitleKeys) == size_t(kTitleFieldCount));
+static_assert(std::string_view(kTitleKeys[kDocument]) == "document" &&
+              std::string_view(kTitleKeys[kDate]) == "date" &&
+              std::string_view(kTitleKeys[kRevision]) == "revision" &&
+              std::string_view(kTitleKeys[kTitle]) == "title" &&
+              std::string_view(kTitleKeys[kOrganization]) == "organization" &&
+              std::string_view(kTitleKeys[kAddress1]) == "address1" &&
+              std::string_view(kTitleKeys[kAddress4]) == "address4");
+const Schema kTitleSchema{"the titleblock", kTitleKeys};
+
+enum class ComponentKey { Reference, Device, Type, Properties, Count };
+constexpr const char* kComponentKeys[] = {"reference", "device", "type", "properties"};
+static_assert(std::size(kComponentKeys) == size_t(ComponentKey::Count));
+const Schema kComponentSchema{"a component", kComponentKeys};
+
+enum class NetKey { Name, Kind, Number, Properties, Pins, Count };
+constexpr const char* kNetKeys[] = {"name", "kind", "number", "properties", "pins"};
+static_assert(std::size(kNetKeys) == size_t(NetKey::Count));
+const Schema kNetSchema{"a net", kNetKeys};
+
+enum class PinKey { Reference, Number, Name, Type, Count };
+constexpr const char* kPinKeys[] = {"reference", "number", "name", "type"};
+static_assert(std::size(kPinKeys) == size_t(PinKey::Count));
+const Schema kPinSchema{"a pin", kPinKeys};
 
 class Reader {
 public:
@@ -359,18 +388,21 @@ private:
 
     bool readRoot(ondemand::object& root) {
         return readFields(root, kRootSchema, [&](int index, std::string_view key, ondemand::value& v) {
-            switch (index) {
-                case 0: return readTitleblock(v);
-                case 1: return readArray(v, key, [&](ondemand::value& c) { return readComponent(c); });
-                default: return readArray(v, key, [&](ondemand::value& n) { return readNet(n); });
+            switch (static_cast<RootKey>(index)) {
+                case RootKey::Titleblock: return readTitleblock(v);
+                case RootKey::Components:
+                    return readArray(v, key, [&](ondemand::value& c) { return readComponent(c); });
+                case RootKey::Nets: return readArray(v, key, [&](ondemand::value& n) { return readNet(n); });
+                case RootKey::Count: break;
             }
+            return false;
         });
     }
 
     bool readTitleblock(ondemand::value& value) {
         return readFields(value, "titleblock", kTitleSchema,
                           [&](int index, std::string_view key, ondemand::value& v) {
-                              return readText(v, key, design_.titleblock[index]);
+                              return readText(v, key, design_.titleblock[static_cast<TitleField>(index)]);
                           });
     }
 
@@ -378,12 +410,15 @@ private:
         Component c;
         const bool ok = readFields(value, "components", kComponentSchema,
                                    [&](int index, std::string_view key, ondemand::value& v) {
-            switch (index) {
-                case 0: return readText(v, key, c.reference);
-                case 1: return readText(v, key, c.device);
-                case 2: return readText(v, key, c.type);
-                default: return readProperties(v, key, c.firstProperty, c.propertyCount, c.propertyInitials);
+            switch (static_cast<ComponentKey>(index)) {
+                case ComponentKey::Reference: return readText(v, key, c.reference);
+                case ComponentKey::Device: return readText(v, key, c.device);
+                case ComponentKey::Type: return readText(v, key, c.type);
+                case ComponentKey::Properties:
+                    return readProperties(v, key, c.firstProperty, c.propertyCount, c.propertyInitials);
+                case ComponentKey::Count: break;
             }
+            return false;
         });
         if (!ok) return false;
         design_.components.push_back(c);
@@ -398,20 +433,23 @@ private:
         bool hasKind = false;
         const bool ok = readFields(value, "nets", kNetSchema,
                                    [&](int index, std::string_view key, ondemand::value& v) {
-            switch (index) {
-                case 0: return readText(v, key, n.name);
-                case 1: hasKind = true; return readText(v, key, n.kind);
-                case 2: {
+            switch (static_cast<NetKey>(index)) {
+                case NetKey::Name: return readText(v, key, n.name);
+                case NetKey::Kind: hasKind = true; return readText(v, key, n.kind);
+                case NetKey::Number: {
                     int64_t number = 0;
                     if (!readInteger(v, key, 0, std::numeric_limits<int32_t>::max(), number)) return false;
                     n.number = static_cast<int32_t>(number);
                     return true;
                 }
-                case 3: return readProperties(v, key, n.firstProperty, n.propertyCount, n.propertyInitials);
-                default:
+                case NetKey::Properties:
+                    return readProperties(v, key, n.firstProperty, n.propertyCount, n.propertyInitials);
+                case NetKey::Pins:
                     n.firstPin = static_cast<uint32_t>(design_.pins.size());
                     return readArray(v, key, [&](ondemand::value& p) { return readPin(p); });
+                case NetKey::Count: break;
             }
+            return false;
         });
         if (!ok) return false;
         if (!hasKind) n.kind = defaultKind();
@@ -429,17 +467,19 @@ private:
         Pin p;
         const bool ok = readFields(value, "pins", kPinSchema,
                                    [&](int index, std::string_view key, ondemand::value& v) {
-            switch (index) {
-                case 0: return readText(v, key, p.reference);
-                case 1: return readText(v, key, p.number);
-                case 2: return readText(v, key, p.name);
-                default: {
+            switch (static_cast<PinKey>(index)) {
+                case PinKey::Reference: return readText(v, key, p.reference);
+                case PinKey::Number: return readText(v, key, p.number);
+                case PinKey::Name: return readText(v, key, p.name);
+                case PinKey::Type: {
                     int64_t type = 0;
                     if (!readInteger(v, key, 0, 7, type)) return false;
                     p.type = static_cast<uint8_t>(type);
                     return true;
                 }
+                case PinKey::Count: break;
             }
+            return false;
         });
         if (!ok) return false;
         design_.pins.push_back(p);
