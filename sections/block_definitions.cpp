@@ -18,17 +18,18 @@
 // for byte, as walking all components in every pass.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "run/netlist_output.h"
-#include "run/page_allocator.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
+#include "sections/reference_set.h"
 #include "sections/sections.h"
 
 using namespace std::string_view_literals;
@@ -38,134 +39,19 @@ namespace {
 constexpr int32_t nMaxReferenceLength = 9;
 constexpr int32_t nWrapAbove = 80;
 
-// Texts end to end, in memory that takes 2 MB pages once it is large.
-using PageString = std::basic_string<char, std::char_traits<char>, PageAllocator<char>>;
-
-// Texts copied once, with their ending zeros, into blocks that never move:
-// a view's data() is a zero-ended text for the library.
+// Texts kept for the whole section, each a string of its own in a deque:
+// a deque never moves what it holds when it grows, so a view handed out
+// stays valid, and its data() is a zero-ended text for the library, for as
+// long as the store lives. The store keeps a few texts per block.
 class TextStore {
 public:
     std::string_view Keep(std::string_view sText) {
-        if (blocks_.empty() || blocks_.back().size() + sText.size() + 1 > blocks_.back().capacity()) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(std::max<size_t>(sText.size() + 1, 1 << 16));
-        }
-        std::string& block = blocks_.back();
-        const size_t nAt = block.size();
-        block.append(sText);
-        block.push_back('\0');
-        return std::string_view(block.data() + nAt, sText.size());
+        const std::string& sKept = texts_.emplace_back(sText);
+        return std::string_view(sKept.c_str(), sKept.size());
     }
 
 private:
-    std::vector<std::string> blocks_;
-};
-
-// The handled references: an open-addressing set of 8-byte slots (a 32-bit
-// hash and where the text sits in one byte arena), sized for the components
-// up front and grown by doubling past that. A reference costs no allocation
-// of its own, and the set touches as little memory as it can: on large
-// boards the first touch of a page costs more than the probes.
-//
-// Beside the slots, a byte for each tells whether it is free and otherwise
-// holds seven bits of its hash. A search reads a slot only where that byte
-// agrees. The bytes are an eighth of the slots' size, and stay in the cache
-// while the component walk streams the design past it; the slots of a
-// large board do not, and most searches (for a reference not yet there)
-// now end without reading one.
-class ReferenceSet {
-public:
-    // Where a reference is, or would go: valid until the next insertion.
-    struct Place {
-        size_t nSlot;
-        uint32_t nHash;
-    };
-
-    ReferenceSet() : slots_(16), tags_(16) {}
-
-    void Reserve(size_t nExpected) {
-        size_t nSlots = 16;
-        while (nSlots * 5 < nExpected * 8) nSlots *= 2;  // at most 5/8 full
-        if (nSlots > slots_.size()) Rehash(nSlots);
-        bytes_.reserve(nExpected * 8);
-    }
-
-    Place Locate(std::string_view sReference) const { return Locate(sReference, Hash(sReference)); }
-    Place Locate(std::string_view sReference, uint32_t nHash) const { return {Find(sReference, nHash), nHash}; }
-
-    // Asks for the tag where a search for `nHash` starts, so that work done
-    // before the search hides the wait for it.
-    void Prefetch(uint32_t nHash) const { __builtin_prefetch(&tags_[nHash & (slots_.size() - 1)]); }
-
-    static uint32_t Hash(std::string_view s) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-        return static_cast<uint32_t>(h ^ (h >> 29));
-    }
-    bool Holds(const Place& place) const { return tags_[place.nSlot] != kFree; }
-    bool Contains(std::string_view sReference) const { return Holds(Locate(sReference)); }
-
-    // Adds a reference that `place`, its Locate, found missing.
-    void InsertAt(const Place& place, std::string_view sReference) {
-        // A text of at most a buffer's 255 bytes, kept as its length byte and
-        // its bytes.
-        const size_t nAt = bytes_.size();
-        bytes_.push_back(static_cast<char>(sReference.size()));
-        bytes_.append(sReference);
-        slots_[place.nSlot] = {place.nHash, static_cast<uint32_t>(nAt + 1)};
-        tags_[place.nSlot] = TagOf(place.nHash);
-        if (++nCount_ * 8 > slots_.size() * 5) Rehash(slots_.size() * 2);
-    }
-
-    void Insert(std::string_view sReference) {
-        const Place place = Locate(sReference);
-        if (!Holds(place)) InsertAt(place, sReference);
-    }
-
-private:
-    struct Slot {
-        uint32_t nHash;
-        uint32_t nAt;  // 1 + the text's place in bytes_
-    };
-
-    std::string_view TextAt(uint32_t nAt) const {
-        const char* p = bytes_.data() + nAt - 1;
-        return std::string_view(p + 1, static_cast<unsigned char>(*p));
-    }
-
-    static constexpr uint8_t kFree = 0;
-    // Seven bits of the hash not used to pick the first slot, and a set top
-    // bit so that no tag is kFree.
-    static uint8_t TagOf(uint32_t nHash) { return static_cast<uint8_t>(0x80 | (nHash >> 25)); }
-
-    size_t Find(std::string_view sReference, uint32_t nHash) const {
-        const size_t mask = slots_.size() - 1;
-        const uint8_t tag = TagOf(nHash);
-        size_t at = nHash & mask;
-        for (;; at = (at + 1) & mask) {
-            const uint8_t here = tags_[at];
-            if (here == kFree) return at;
-            if (here == tag && slots_[at].nHash == nHash && TextAt(slots_[at].nAt) == sReference) return at;
-        }
-    }
-
-    void Rehash(size_t nSlots) {
-        std::vector<Slot, PageAllocator<Slot>> old(nSlots);
-        old.swap(slots_);
-        std::vector<uint8_t> oldTags(nSlots, kFree);
-        oldTags.swap(tags_);
-        for (size_t n = 0; n < old.size(); ++n) {
-            if (oldTags[n] == kFree) continue;
-            const size_t at = Find(TextAt(old[n].nAt), old[n].nHash);
-            slots_[at] = old[n];
-            tags_[at] = oldTags[n];
-        }
-    }
-
-    std::vector<Slot, PageAllocator<Slot>> slots_;  // a slot's content counts only where its tag is not kFree
-    std::vector<uint8_t> tags_;
-    PageString bytes_;
-    size_t nCount_ = 0;
+    std::deque<std::string> texts_;
 };
 
 // A component that the first pass leaves to a later one, in 16 bytes: a
@@ -357,8 +243,8 @@ private:
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
     ReferenceSet handled_;
-    std::vector<KeptComponent, PageAllocator<KeptComponent>> kept_;
-    PageString keptText_;                                   // kept references, each ending in a zero
+    std::vector<KeptComponent> kept_;
+    std::string keptText_;                                   // kept references, each ending in a zero
     std::unordered_map<uint32_t, std::string> keptSymbols_;  // symbol 3 of kept components, where it differs
     std::unordered_map<std::string_view, uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
