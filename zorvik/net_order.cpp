@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 
 namespace zorvik {
@@ -107,28 +106,6 @@ struct SortEntry {
     uint32_t net;
 };
 
-// Sorts `entries` by their prefixes, a byte at a time from the last, through
-// `spare`, room for as many; `entries` ends up pointing at whichever holds
-// the result. Each pass keeps the order of the one before among equal bytes,
-// so entries with equal prefixes stay in file order. For names in no order
-// at all a comparison sort cost several times as much. A byte that all
-// prefixes share needs no pass.
-void SortByPrefix(SortEntry*& entries, SortEntry*& spare, size_t nNets) {
-    constexpr int kPrefixBytes = 8;
-    size_t counts[kPrefixBytes][256] = {};
-    for (size_t k = 0; k < nNets; ++k) {
-        for (int b = 0; b < kPrefixBytes; ++b) ++counts[b][(entries[k].prefix >> (8 * b)) & 0xFF];
-    }
-    for (int b = 0; b < kPrefixBytes; ++b) {
-        size_t* const count = counts[b];
-        if (count[(entries[0].prefix >> (8 * b)) & 0xFF] == nNets) continue;
-        size_t at = 0;
-        for (int v = 0; v < 256; ++v) at += std::exchange(count[v], at);
-        for (size_t k = 0; k < nNets; ++k) spare[count[(entries[k].prefix >> (8 * b)) & 0xFF]++] = entries[k];
-        std::swap(entries, spare);
-    }
-}
-
 }  // namespace
 
 std::string NaturalKey(std::string_view name) {
@@ -143,9 +120,8 @@ NetOrder SortedNetOrder(const Design& design) {
     // each net's index, order most nets by themselves; only nets whose eight
     // bytes are equal are compared by their whole keys.
     //
-    // Everything lives in one block, in this order: the entries, room for
-    // them to be sorted into, the order that is the result, where each key
-    // starts, and the keys. The keys' room is sized for the longest keys the
+    // Everything lives in one block, in this order: the entries, the order
+    // that is the result, where each key starts, and the keys. The keys' room is sized for the longest keys the
     // names can give and comes last, so the part never written is never
     // touched. One block of a large design takes a handful of 2 MB pages
     // where separate ones would each take hundreds of small ones.
@@ -159,14 +135,13 @@ NetOrder SortedNetOrder(const Design& design) {
     // Eight zero bytes follow the keys, so that eight bytes can be read from
     // anywhere in them.
     constexpr size_t kKeyEnd = 8;
-    auto block = std::make_unique<LargeBuffer>(2 * nEntryBytes + nOrderBytes + nKeyStartBytes +
+    auto block = std::make_unique<LargeBuffer>(nEntryBytes + nOrderBytes + nKeyStartBytes +
                                                nNameBytes * kKeyBytesPerNameByte + kKeyEnd);
     char* const base = block->as<char>();
     SortEntry* entries = reinterpret_cast<SortEntry*>(base);
-    SortEntry* spare = reinterpret_cast<SortEntry*>(base + nEntryBytes);
-    uint32_t* const order = reinterpret_cast<uint32_t*>(base + 2 * nEntryBytes);
-    size_t* const keyStart = reinterpret_cast<size_t*>(base + 2 * nEntryBytes + nOrderBytes);
-    char* const keys = base + 2 * nEntryBytes + nOrderBytes + nKeyStartBytes;
+    uint32_t* const order = reinterpret_cast<uint32_t*>(base + nEntryBytes);
+    size_t* const keyStart = reinterpret_cast<size_t*>(base + nEntryBytes + nOrderBytes);
+    char* const keys = base + nEntryBytes + nOrderBytes + nKeyStartBytes;
     char* end = keys;
     // The names lie far apart in the design file, one net record each: asking
     // for a name some nets ahead hides most of the wait for it.
@@ -197,28 +172,12 @@ NetOrder SortedNetOrder(const Design& design) {
         entries[k] = {KeyPrefix(keys + keyStart[k] + nShared, key(static_cast<uint32_t>(k)).size() - nShared),
                       static_cast<uint32_t>(k)};
     }
-    // By those bytes first. Design files often list their nets in name order
-    // already, or in reverse: then the entries are kept, or turned round.
-    size_t nDescents = 0;
-    for (size_t k = 1; k < nNets; ++k) nDescents += entries[k].prefix < entries[k - 1].prefix;
-    if (nDescents == nNets - 1) {
-        std::reverse(entries, entries + nNets);  // no two prefixes are equal
-    } else if (nDescents != 0) {
-        SortByPrefix(entries, spare, nNets);
-    }
-    // Then, where prefixes are equal, by the whole keys; equal keys keep
-    // file order, the index deciding last.
-    for (size_t nFrom = 0; nFrom < nNets;) {
-        size_t nTo = nFrom + 1;
-        while (nTo < nNets && entries[nTo].prefix == entries[nFrom].prefix) ++nTo;
-        if (nTo - nFrom > 1) {
-            std::sort(entries + nFrom, entries + nTo, [&](const SortEntry& x, const SortEntry& y) {
-                if (const int c = key(x.net).compare(key(y.net)); c != 0) return c < 0;
-                return x.net < y.net;
-            });
-        }
-        nFrom = nTo;
-    }
+    // By those bytes first, then, where they are equal, by the whole keys;
+    // the sort is stable, so equal keys keep file order.
+    std::stable_sort(entries, entries + nNets, [&](const SortEntry& x, const SortEntry& y) {
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        return key(x.net) < key(y.net);
+    });
     for (size_t k = 0; k < nNets; ++k) order[k] = entries[k].net;
     return NetOrder(std::move(block), order, nNets);
 }
