@@ -141,7 +141,8 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
       read -r -a COMP_WORDS <<<"$1"
       [[ $1 == *" " ]] && COMP_WORDS+=("")
       COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-      COMP_LINE=$1 COMP_POINT=${#1}
+      COMP_LINE=${1// = /=}  # "--opt = v" stands for the line "--opt=v", split at "=" as bash does
+      COMP_POINT=${#COMP_LINE}
       _tarvexnet_cli tarvexnet-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
       printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$1")
   }
@@ -153,6 +154,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   check_completion "tarvexnet-cli --no-h" $'--no-header\n--no-highspeed'
   check_completion "tarvexnet-cli --article-source " $'article\nnone\npart-number\nvarenummer'
   check_completion "tarvexnet-cli --article-source v" "varenummer"
+  check_completion "tarvexnet-cli --article-source = p" "part-number"
   check_completion "tarvexnet-cli -o boards/m" "boards/main.json"
   check_completion "tarvexnet-cli --no-sort b" "boards"
   check_completion "tarvexnet-cli --version " ""
