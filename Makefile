@@ -58,3 +58,16 @@ picture: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+
+# Installing (see packaging/ and docs/install.md): `make install` puts the
+# programs, their library, manual pages, desktop entry and bash completion
+# under PREFIX; DESTDIR stages them elsewhere. `make deb` builds the Debian
+# package $(BUILD)/tarvexnet_VERSION_amd64.deb.
+PREFIX ?= /usr/local
+.PHONY: install deb
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: build
+	cd $(BUILD) && cpack -G DEB

@@ -6,6 +6,7 @@
 #include "run/command_line.h"
 #include "generate/generate_netlist.h"
 #include "run/run_status.h"
+#include "run/version.h"
 
 // Our netlister library also checks a design without a run; another library
 // standing in for it may not, so the tool looks for it when asked.
@@ -13,7 +14,7 @@ extern "C" int32_t CheckDesign(const char* commandLine) __attribute__((weak));
 
 namespace {
 
-constexpr const char* kVersion = "9.10.157";
+constexpr const char* kVersion = sProgramVersion;
 
 int CheckOnly(const CliRequest& request, std::ostream& err) {
     if (CheckDesign == nullptr) {

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "run/version.h"
+
 class QLabel;
 class QPushButton;
 
@@ -18,6 +20,6 @@ protected:
 
 // The application's title and version, as the About box shows them.
 inline constexpr const char* AppTitle = "Tarvex";
-inline constexpr int AppMajor = 9;
-inline constexpr int AppMinor = 10;
-inline constexpr int AppRevision = 157;
+inline constexpr int AppMajor = nVersionMajor;
+inline constexpr int AppMinor = nVersionMinor;
+inline constexpr int AppRevision = nVersionRevision;
