@@ -41,6 +41,8 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
     sRunStatus.clear();
     std::vector<char> sCommandLine = LibraryText(host.commandLine);
     std::vector<char> sOutput = LibraryText(sOutputFile ? sOutputFile : "");
+    // The second text is null from every front end; it is handed on because
+    // the library's start takes it.
     std::vector<char> sSecond;
     if (sSecondText) sSecond = LibraryText(sSecondText);
 

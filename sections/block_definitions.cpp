@@ -26,11 +26,11 @@
 
 #include "run/netlist_output.h"
 #include "run/run_options.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/reference_set.h"
 #include "sections/sections.h"
+#include "sections/too_long_warning.h"
 
 using namespace std::string_view_literals;
 
@@ -78,6 +78,8 @@ private:
     // before the block is read.
     uint32_t Fetch() {
         CopySymbol(SymbolReference, sReference_);
+        // To its own length, as the component list pads it: the same call
+        // the netlist has always been written with.
         PadSpaces(sReference_, TextLength(sReference_));
         nReferenceLength_ = static_cast<size_t>(TextLength(sReference_));
         const uint32_t nHash = ReferenceSet::Hash(Reference());
@@ -198,13 +200,7 @@ private:
     template <typename F>
     void CheckReference(std::string_view sReference, F&& writeFull) {
         if (static_cast<int32_t>(sReference.size()) <= nMaxReferenceLength) return;
-        WriteString(SessionLogStream, "WARNING: Reference is too long '");
-        writeFull();
-        WriteString(SessionLogStream, "', truncated to ");
-        WriteString(SessionLogStream, sReference.data());
-        WriteString(SessionLogStream, " in the block section");
-        WriteCrLf(SessionLogStream);
-        RaiseStatus("W");
+        WriteTooLongWarning("WARNING: Reference is too long '", writeFull, sReference.data(), " in the block section");
     }
 
     // For the component about to be kept as kept_[nKept]: where its

@@ -55,7 +55,7 @@ void FindClassCarriers() {
 
 void ForgetClassCarriers() { Carriers = ClassCarriers{}; }
 
-void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount) {
+void WriteClassClearances(const char* sClass, const char* sClassClr) {
     char sNetName[ZorvikBufferSize];
     CopySymbol(SymbolNetName, sNetName);
 
@@ -89,6 +89,5 @@ void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nI
         WriteString(NetlistStream, " classclr:");
         WriteString(NetlistStream, carrier.sClassClr.c_str());
         ++nClassClrCount;
-        ++nItemCount;
     }
 }

@@ -2,10 +2,10 @@
 // component, with its article, device name, type and reference.
 #include "run/netlist_output.h"
 #include "run/run_options.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
+#include "sections/too_long_warning.h"
 
 using namespace std::string_view_literals;
 
@@ -15,6 +15,8 @@ constexpr int32_t nMaxDeviceLength = 29;
 constexpr int32_t nMaxReferenceLength = 9;
 
 // Adds "art=" and the value, when the lookup found one that is not empty.
+// A found value is padded to its own length, which adds nothing: the call
+// is kept because the netlist has always been written with it.
 void AddArticleItem(NetlistPieces& record, int32_t nResult, char* sArticle) {
     if (nResult == 1) PadSpaces(sArticle, TextLength(sArticle));
     if (sArticle[0] != '\0') record.Add("art="sv).AddQuoted(sArticle).Add(","sv);
@@ -35,12 +37,7 @@ void WriteComponentRecord() {
 
     CopySymbol(SymbolDevice, sDevice);
     if (TextLength(sDevice) > nMaxDeviceLength) {
-        WriteString(SessionLogStream, "WARNING: Name is too long '");
-        WriteSymbol(SessionLogStream, SymbolDevice);
-        WriteString(SessionLogStream, "', truncated to ");
-        WriteString(SessionLogStream, sDevice);
-        WriteCrLf(SessionLogStream);
-        RaiseStatus("W");
+        WriteTooLongWarning("WARNING: Name is too long '", SymbolDevice, sDevice);
     }
 
     {
@@ -51,14 +48,12 @@ void WriteComponentRecord() {
         record.Add("dev="sv).AddQuoted(sDevice).Add(",typ="sv);
 
         CopySymbol(SymbolReference, sReference);
+        // Padding a text to its own length adds nothing; the call stays
+        // because the reference has always been handed to PadSpaces here,
+        // and a library may do more in it.
         PadSpaces(sReference, TextLength(sReference));
         if (TextLength(sReference) > nMaxReferenceLength) {
-            WriteString(SessionLogStream, "WARNING: Reference is too long '");
-            WriteSymbol(SessionLogStream, SymbolReference);
-            WriteString(SessionLogStream, "', truncated to ");
-            WriteString(SessionLogStream, sReference);
-            WriteCrLf(SessionLogStream);
-            RaiseStatus("W");
+            WriteTooLongWarning("WARNING: Reference is too long '", SymbolReference, sReference);
         }
 
         CopySymbol(SymbolType, sType);

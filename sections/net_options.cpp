@@ -127,7 +127,9 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
         ++nItemCount;
     }
     options.Write();
-    writeClassClearances(sValues[nClassRow], sValues[nClassClrRow], nItemCount);
+    // The class clearance items always carry their leading space, so the
+    // item count is not needed past this point.
+    writeClassClearances(sValues[nClassRow], sValues[nClassClrRow]);
     WriteString(NetlistStream, "') \\");
     WriteCrLf(NetlistStream);
     WriteString(NetlistStream, "      ");

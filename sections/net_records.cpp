@@ -1,9 +1,9 @@
 // The net record's own pieces: the net name and the pin list, five pin
 // entries to a line.
 #include "run/netlist_output.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
+#include "sections/too_long_warning.h"
 
 using namespace std::string_view_literals;
 
@@ -23,6 +23,8 @@ void WriteNetName() {
     switch (nKind) {
         case 'L':
             WriteSymbol(NetlistStream, SymbolNetName);
+            // Changes nothing, the width being 5 from the start; kept
+            // because the netlist has always been written with this call.
             SetNumberWidth(5);
             break;
         case 'P':
@@ -53,12 +55,7 @@ void WriteNetPin() {
         char* const sName = sNumber;
         CopySymbol(SymbolPinName, sName);
         if (SymbolLength(SymbolPinName) > nMaxPinNameLength) {
-            WriteString(SessionLogStream, "WARNING: Name is too long '");
-            WriteSymbol(SessionLogStream, SymbolPinName);
-            WriteString(SessionLogStream, "', truncated to ");
-            WriteString(SessionLogStream, sName);
-            WriteCrLf(SessionLogStream);
-            RaiseStatus("W");
+            WriteTooLongWarning("WARNING: Name is too long '", SymbolPinName, sName);
         }
     }
     PinLine.Keep();

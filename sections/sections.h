@@ -21,8 +21,8 @@ void WriteNetPinList();
 
 // Net option strings, with the class clearance items inside them.
 void WriteNetOptions();
-void WriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount);
+void WriteClassClearances(const char* sClass, const char* sClassClr);
 // WriteNetOptions with another writer of the class clearance items.
-using ClassClearanceWriter = void (*)(const char* sClass, const char* sClassClr, int32_t& nItemCount);
+using ClassClearanceWriter = void (*)(const char* sClass, const char* sClassClr);
 void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances);
 void ForgetClassCarriers();  // at the start and end of every run

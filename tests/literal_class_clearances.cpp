@@ -11,7 +11,7 @@
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 
-void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, int32_t& nItemCount) {
+void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn) {
     char sClass[ZorvikBufferSize];
     char sClassClr[ZorvikBufferSize];
     std::strcpy(sClass, sClassIn);
@@ -61,7 +61,6 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn, 
         WriteString(NetlistStream, " classclr:");
         WriteString(NetlistStream, sOtherClassClr);
         ++nClassClrCount;
-        ++nItemCount;
     }
 
     MakeNetCurrent(nCurrentNetIndex);

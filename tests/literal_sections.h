@@ -5,4 +5,4 @@
 #include <cstdint>
 
 void LiteralWriteBlockDefinitions();
-void LiteralWriteClassClearances(const char* sClass, const char* sClassClr, int32_t& nItemCount);
+void LiteralWriteClassClearances(const char* sClass, const char* sClassClr);
