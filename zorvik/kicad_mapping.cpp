@@ -135,8 +135,8 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, const Kicad
         }
         const auto [first, added] = codes.emplace(code, kn.codeAt);
         if (!added) {
-            error = place(kn.codeAt) + ": net code " + std::to_string(code) + " is given to a net before, at " +
-                    LineAndColumn(text.data(), first->second);
+            error = place(kn.codeAt) + ": net code " + std::to_string(code) + " is given to two nets (the first at " +
+                    LineAndColumn(text.data(), first->second) + ")";
             return false;
         }
     }
