@@ -185,13 +185,13 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     // The name says what the file is, for anyone who finds one left behind by
     // a run that was killed.
     std::string name = TemporaryName(target_);
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = CreateWatchedTemporary(name);
     if (fd < 0) {
+        ForgetTemporary();
         error = output + ": cannot create the netlist file: " + std::strerror(errno);
         return false;
     }
     temporary_ = name;
-    WatchTemporary(temporary_.c_str());
     file_.attach(fd, true, true);
     return true;
 }

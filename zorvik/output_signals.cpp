@@ -1,6 +1,9 @@
 #include "output_signals.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,12 +41,13 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
 
 }  // namespace
 
-void WatchTemporary(const char* path) {
+int CreateWatchedTemporary(std::string& name) {
+    sigset_t watched;
+    sigset_t before;
+    sigemptyset(&watched);
+    for (int s : kSignals) sigaddset(&watched, s);
+    pthread_sigmask(SIG_BLOCK, &watched, &before);
     gArmed = false;
-    const size_t n = std::strlen(path);
-    if (n >= sizeof gPath) return;
-    std::memcpy(gPath, path, n + 1);
-    gArmed = true;
     for (int i = 0; i < kSignalCount; ++i) {
         if (gInstalled[i]) continue;
         struct sigaction current {};
@@ -52,10 +56,18 @@ void WatchTemporary(const char* path) {
         if (!standard) continue;  // ignored, or the program's own
         struct sigaction ours {};
         ours.sa_handler = RemoveTemporaryAndEnd;
-        sigemptyset(&ours.sa_mask);
-        for (int s : kSignals) sigaddset(&ours.sa_mask, s);
+        ours.sa_mask = watched;
         if (::sigaction(kSignals[i], &ours, &gPrevious[i]) == 0) gInstalled[i] = true;
     }
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int savedErrno = errno;
+    if (fd >= 0 && name.size() < sizeof gPath) {
+        std::memcpy(gPath, name.c_str(), name.size() + 1);
+        gArmed = true;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = savedErrno;
+    return fd;
 }
 
 void ForgetTemporary() {

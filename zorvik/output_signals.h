@@ -4,10 +4,15 @@
 // handles itself, is left as it is.
 #pragma once
 
+#include <string>
+
 namespace zorvik {
 
-// Watches `path` (one file at a time) until ForgetTemporary.
-void WatchTemporary(const char* path);
+// Creates the temporary file from `name`, a mkostemp pattern it fills in,
+// and watches it (one file at a time) until ForgetTemporary; a signal that
+// comes while the file is created waits until it is watched. Returns the
+// open file, or -1 with errno set.
+int CreateWatchedTemporary(std::string& name);
 void ForgetTemporary();
 
 }  // namespace zorvik
