@@ -236,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(std::string::npos, r.out.find("Initializing"));  // the log stays on standard error
                  EXPECT_NE(std::string::npos, r.err.find("Initializing"));
              }, {}},
-        Case{"output_dev_stdout", kPlainDesign, "json", {"{design}", "-o", "/dev/stdout"}, 0, "", {},
+        // Standard output by a link's name. (Not /dev/stdout: a library that
+        // replaced the link would replace the system's.)
+        Case{"output_link_to_standard_output", kPlainDesign, "json", {"{design}", "-o", "/proc/self/fd/1"}, 0, "", {},
              [](const fs::path&, const Result& r) { EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out; }, {}},
         Case{"output_character_device", kPlainDesign, "json", {"{design}", "-o", "{dir}/null"}, 0, "",
              [](const fs::path& dir) { return mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },

@@ -151,14 +151,15 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     output_ = output;
     straight_ = false;
 
-    // Standard output, or an existing file that is not a regular one: the
-    // netlist goes straight into it. Nothing there can be replaced, and a
-    // temporary file in /dev would be nobody's business.
+    // Standard output (also by a name such as /dev/stdout), or an existing
+    // file that is not a regular one: the netlist goes straight into it.
+    // Nothing there can be replaced, and a temporary file in /dev would be
+    // nobody's business.
     struct stat st {};
     const bool exists = output != "-" && ::stat(output.c_str(), &st) == 0;
     struct stat out {};
-    const bool isStdout = output == "-" || (exists && !S_ISREG(st.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                                            SameNode(st, out));
+    const bool isStdout =
+        output == "-" || (exists && ::fstat(STDOUT_FILENO, &out) == 0 && SameNode(st, out));
     if (isStdout || (exists && !S_ISREG(st.st_mode))) {
         const int fd = isStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
                                 : ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
