@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
              OldNetlistStays, {}},
         Case{"xml_second_root", Xml("<nets/>") + "<export version=\"E\"/>\n", "xml", kPlain, 2,
              "design.xml:5:2: malformed XML: a second root element", {}, OldNetlistStays, {}},
+        Case{"xml_text_after_the_root", Xml("<nets/>") + "junk\n", "xml", kPlain, 2,
+             "design.xml:5:1: malformed XML: text after the root element", {}, OldNetlistStays, {}},
         // Net codes that would join nets.
         Case{"kicad_net_code_repeated", Sexpr(SexprNet("(code \"2\")", "Net-(R1-Pad1)") + SexprNet("(code \"2\")", "Net-(R2-Pad1)")),
              "net", kPlain, 2, "design.net:6:14: net code 2 is given to two nets (the first at 5:14)", {},

@@ -133,6 +133,12 @@ bool XmlReader::checkDocument(const pugi::xml_document& doc) {
             return fail(placeOf(top.value()), "malformed XML: text outside the root element");
         }
     }
+    // pugixml drops text after the root element without a word.
+    if (const size_t last = text_.find_last_not_of(" \t\r\n"); last != std::string_view::npos && text_[last] != '>') {
+        const size_t close = text_.rfind('>', last);
+        const size_t start = text_.find_first_not_of(" \t\r\n", close == std::string_view::npos ? 0 : close + 1);
+        return fail(start, "malformed XML: text after the root element");
+    }
     std::vector<pugi::xml_node> pending{doc.document_element()};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
