@@ -182,19 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
              "   (fields (field (name \"Note\") \"one\ntwo\\nthree\"))))\n (nets\n" +
                  SexprNet("(code \"1\")", "A") + "))\n",
              "net", kPlain, 0,
-             "design.net:3:27: 2 texts hold line breaks or other control characters; each run of them is "
+             "design.net:3:31: 2 texts hold line breaks or other control characters; each run of them is "
              "written as one blank",
              {},
              [](const fs::path& dir, const Result& r) {
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("dev='10k x'"));
                  // Said once, before the log.
-                 EXPECT_LT(r.err.find("design.net:3:27: 2 texts"), r.err.find("Initializing")) << r.err;
+                 EXPECT_LT(r.err.find("design.net:3:31: 2 texts"), r.err.find("Initializing")) << r.err;
              }, {}},
         Case{"xml_references_to_line_ends_become_blanks",
              Xml("<components><comp ref=\"R&#10;&#13;1\"><value>a&#9;b</value></comp></components>\n"
                  "<nets><net code=\"1\" name=\"A\"><node ref=\"R&#10;&#13;1\" pin=\"1\"/></net></nets>"),
-             "xml", kPlain, 0, "design.xml:3:24: 3 texts hold line breaks", {},
+             "xml", kPlain, 0, "design.xml:3:25: 3 texts hold line breaks", {},
              [](const fs::path& dir, const Result& r) {
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("'R 1'"));

@@ -74,6 +74,55 @@ void AddProperty(Design& design, TextStore& store, Initials& initials, std::vect
     design.addProperty(stored, store(value), initials);
 }
 
+// Where, in the text written at `at` in the file, the first character lies
+// that becomes a control character: a raw one, an escape ("\n", "&#10;")
+// or KiCad's {return} or {tab}. The text's start when none is seen before
+// the text ends as written (a quote for a quoted text or an XML attribute,
+// '<' for XML content, a parenthesis or blank for a bare atom).
+size_t FirstControlPlace(std::string_view file, size_t at) {
+    if (at >= file.size()) return at;
+    char quote = '\0';
+    size_t i = at;
+    if (file[at] == '"') {
+        quote = '"';  // an s-expression text, from its opening quote
+        ++i;
+    } else if (at > 0 && (file[at - 1] == '"' || file[at - 1] == '\'')) {
+        quote = file[at - 1];  // an XML attribute's value
+    }
+    const bool xmlAttribute = quote != '\0' && file[at] != '"';
+    for (; i < file.size(); ++i) {
+        const auto c = static_cast<unsigned char>(file[i]);
+        if (quote != '\0' ? c == static_cast<unsigned char>(quote)
+                           : (c == '<' || c == '(' || c == ')' || c == ' ')) {
+            break;
+        }
+        if (IsControlCharacter(c)) {
+            // XML makes a tab or line end in an attribute a blank.
+            if (!(xmlAttribute && (c == '\t' || c == '\n' || c == '\r'))) return i;
+            continue;
+        }
+        const std::string_view rest = file.substr(i);
+        if (c == '\\' && quote == '"' && !xmlAttribute && rest.size() > 1) {
+            if (rest[1] == 'n' || rest[1] == 'r') return i;
+            ++i;  // \" and \\ are not the text's end
+            continue;
+        }
+        if (c == '&' && rest.substr(0, 2) == "&#") {
+            const bool hex = rest.size() > 2 && rest[2] == 'x';
+            unsigned code = 0;
+            const char* first = rest.data() + (hex ? 3 : 2);
+            const auto [end, ec] = std::from_chars(first, rest.data() + rest.size(), code, hex ? 16 : 10);
+            if (ec == std::errc() && end != first && code < 0x20) return i;
+            continue;
+        }
+        if (c == '{' && (i == 0 || file[i - 1] != '~') &&
+            (rest.substr(0, 8) == "{return}" || rest.substr(0, 5) == "{tab}")) {
+            return i;
+        }
+    }
+    return at;
+}
+
 }  // namespace
 
 std::string UnescapeKicad(std::string_view text) {
@@ -196,7 +245,8 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, const Kicad
         design.nets.push_back(n);
     }
     if (store.changed() > 0) {
-        const size_t at = netlist.firstControlAt == std::string_view::npos ? 0 : netlist.firstControlAt;
+        const size_t at = netlist.firstControlAt == std::string_view::npos
+                              ? 0 : FirstControlPlace(text, netlist.firstControlAt);
         const size_t n = store.changed();
         design.readerNotice = place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
                               " line breaks or other control characters; each run of them is written as one blank";
