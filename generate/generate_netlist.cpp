@@ -73,6 +73,8 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
 
     WriteTrailer();
     const bool bWritten = NetDLLCleanup() == 0;
-    ShowRunStatus(host);
+    // A netlist that could not be put in place has no log to look at for
+    // errors: the library's reason is the last word.
+    if (bWritten) ShowRunStatus(host);
     return bWritten ? RunOutcome::Written : RunOutcome::NotWritten;
 }

@@ -1,12 +1,15 @@
-// A run killed with SIGKILL while it writes a large netlist over an existing
-// one must leave the existing file byte for byte as it was. The run is killed
-// at several points of its writing, seen by the size of its temporary file,
-// whose name says what it is.
+// A run killed while it writes a large netlist over an existing one must
+// leave the existing file byte for byte as it was. The run is killed at
+// several points of its writing, seen by the size of its temporary file,
+// whose name says what it is: SIGKILL may leave that file behind, SIGTERM,
+// SIGINT and SIGHUP remove it and still end the run by their signal. A
+// design file that shrinks during the run never crashes it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -43,14 +46,18 @@ std::vector<fs::path> Temporaries(const fs::path& output) {
     return found;
 }
 
+bool Generate(const char* components, const fs::path& design) {
+    const pid_t gen = Spawn({TARVEX_GEN_DESIGN, components, "1", design.string()});
+    int status = 0;
+    return gen > 0 && waitpid(gen, &status, 0) == gen && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Kill, ExistingNetlistSurvivesAKilledRun) {
     const TempDir dir;
     const fs::path design = dir.path() / "large.json";
     const fs::path output = dir.path() / "out.net";
-    const pid_t gen = Spawn({TARVEX_GEN_DESIGN, "160000", "1", design.string()});
+    ASSERT_TRUE(Generate("160000", design));
     int status = 0;
-    ASSERT_EQ(gen, waitpid(gen, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     const std::string old = "OLD NETLIST, the only good one\r\n|********** The end **********";
     int killedWhileWriting = 0;
@@ -81,6 +88,79 @@ TEST(Kill, ExistingNetlistSurvivesAKilledRun) {
         for (const fs::path& t : Temporaries(output)) fs::remove(t);
     }
     EXPECT_GE(killedWhileWriting, 3);
+}
+
+class KillBySignal : public testing::TestWithParam<int> {};
+
+TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
+    const int signal = GetParam();
+    const TempDir dir;
+    const fs::path design = dir.path() / "large.json";
+    const fs::path output = dir.path() / "out.net";
+    ASSERT_TRUE(Generate("160000", design));
+    const std::string old = "OLD NETLIST, the only good one\r\n|********** The end **********";
+    int killedWhileWriting = 0;
+    for (const uintmax_t threshold : {uintmax_t(0), uintmax_t(1) << 20, uintmax_t(8) << 20}) {
+        WriteFile(output, old);
+        const pid_t pid = Spawn({TARVEX_CLI, "-o", output.string(), design.string()});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool killed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) break;  // it finished first
+            const std::vector<fs::path> temporaries = Temporaries(output);
+            std::error_code ec;
+            if (!temporaries.empty() && fs::file_size(temporaries[0], ec) >= threshold && !ec) {
+                kill(pid, signal);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!killed) continue;
+        ++killedWhileWriting;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(old, ReadFileOr(output, "(gone)")) << "killed at " << threshold << " bytes";
+        EXPECT_EQ(0u, Temporaries(output).size()) << "killed at " << threshold << " bytes";
+        for (const fs::path& t : Temporaries(output)) fs::remove(t);
+    }
+    EXPECT_GE(killedWhileWriting, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGINT ? "INT" : "HUP");
+                         });
+
+// The design file cut short at several moments of the run: each run ends
+// by itself, writes a whole netlist or nothing, and leaves no temporary.
+TEST(DesignChanges, AShrinkingDesignNeverCrashesTheRun) {
+    const TempDir dir;
+    const fs::path original = dir.path() / "original.json";
+    const fs::path design = dir.path() / "design.json";
+    const fs::path output = dir.path() / "out.net";
+    ASSERT_TRUE(Generate("40000", original));  // about 16 MB
+    for (const int delayMicroseconds : {0, 2000, 5000, 10000, 20000, 50000}) {
+        fs::remove(output);
+        fs::copy_file(original, design, fs::copy_options::overwrite_existing);
+        const pid_t pid = Spawn({TARVEX_CLI, "-o", output.string(), design.string()});
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
+        ASSERT_EQ(0, truncate(design.c_str(), 100));
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << "cut after " << delayMicroseconds << " us: signal " << WTERMSIG(status);
+        const int code = WEXITSTATUS(status);
+        EXPECT_TRUE(code == 0 || code == 2) << code;
+        if (code == 0) {
+            EXPECT_TRUE(ReadFileOr(output, "").ends_with("|********** The end **********"));
+        } else {
+            EXPECT_FALSE(fs::exists(output));
+        }
+        EXPECT_EQ(0u, Temporaries(output).size());
+    }
 }
 
 }  // namespace

@@ -572,4 +572,102 @@ TEST(Kicad, PinTypesAndClassesMapOntoTheDesign) {
     EXPECT_EQ(0, GetNamedNetProperty("Class", buffer));  // "Default" is no class
 }
 
+
+// Every function called with a symbol, stream, index or state it does not
+// expect: before any run, during one (nothing current, past the end of the
+// walks, after odd set-up), after a failed start and after the end. Each
+// answers an empty text, 0 or nothing; the sanitizer build runs this table.
+struct MisuseCall {
+    const char* what;
+    int32_t (*call)(char* buffer);
+};
+
+const MisuseCall kMisuseCalls[] = {
+    {"CopySymbol(-1)", [](char* b) { CopySymbol(-1, b); return CLen(b); }},
+    {"CopySymbol(1)", [](char* b) { CopySymbol(1, b); return CLen(b); }},
+    {"CopySymbol(99)", [](char* b) { CopySymbol(99, b); return CLen(b); }},
+    {"CopySymbol(INT32_MIN)", [](char* b) { CopySymbol(INT32_MIN, b); return CLen(b); }},
+    {"CopySymbol(0, null)", [](char*) { CopySymbol(0, nullptr); return 0; }},
+    {"WriteSymbol(1, 99)", [](char*) { WriteSymbol(1, 99); return 0; }},
+    {"WriteSymbol(1, -7)", [](char*) { WriteSymbol(1, -7); return 0; }},
+    {"WriteSymbol(0, 34)", [](char*) { WriteSymbol(0, 34); return 0; }},
+    {"WriteSymbol(5, 3)", [](char*) { WriteSymbol(5, 3); return 0; }},
+    {"WriteSymbol(-1, 25)", [](char*) { WriteSymbol(-1, 25); return 0; }},
+    {"SymbolLength(99)", [](char*) { return SymbolLength(99); }},
+    {"SymbolLength(24)", [](char*) { return SymbolLength(24); }},
+    {"GetStandardSymbol(-1)", [](char*) { return GetStandardSymbol(-1); }},
+    {"GetStandardSymbol(1)", [](char*) { return GetStandardSymbol(1); }},
+    {"MakeNetCurrent(-1)", [](char*) { MakeNetCurrent(-1); return SymbolLength(0); }},
+    {"MakeNetCurrent(INT32_MAX)", [](char*) { MakeNetCurrent(INT32_MAX); return SymbolLength(0); }},
+    {"MakeNetCurrent(INT32_MIN)", [](char*) { MakeNetCurrent(INT32_MIN); return FirstNetPin(); }},
+    {"FirstNetPin", [](char*) { return FirstNetPin(); }},
+    {"NextNetPin", [](char*) { return NextNetPin(); }},
+    {"SetPinMap(8)", [](char*) { SetPinMap(8, "X"); return SymbolLength(6); }},
+    {"SetPinMap(-1)", [](char*) { SetPinMap(-1, "X"); return SymbolLength(6); }},
+    {"SetPinMap(INT32_MAX, null)", [](char*) { SetPinMap(INT32_MAX, nullptr); return SymbolLength(6); }},
+    {"SetCharSet(null)", [](char*) { SetCharSet(nullptr); return SymbolLength(10); }},
+    {"SetCharSet(\"\")", [](char*) { SetCharSet(""); return SymbolLength(10); }},
+    {"SetNumberWidth(INT32_MIN)", [](char*) { SetNumberWidth(INT32_MIN); return SymbolLength(10); }},
+    {"GetNamedPartProperty(null)", [](char* b) { return GetNamedPartProperty(nullptr, b) + CLen(b); }},
+    {"GetNamedPartProperty(\"\", null)", [](char*) { return GetNamedPartProperty("", nullptr); }},
+    {"GetNamedNetProperty(null)", [](char* b) { return GetNamedNetProperty(nullptr, b) + CLen(b); }},
+    {"GetNamedNetProperty(\"Class\", null)", [](char*) { return GetNamedNetProperty("Class", nullptr); }},
+    {"CLen(null)", [](char*) { return CLen(nullptr); }},
+    {"PadSpaces(null)", [](char*) { return PadSpaces(nullptr, 10); }},
+    {"PadSpaces(-5)", [](char* b) { b[0] = '\0'; return PadSpaces(b, -5); }},
+    {"WriteString(1, null)", [](char*) { WriteString(1, nullptr); return 0; }},
+    {"WriteString(2)", [](char*) { WriteString(2, "stray"); return 0; }},
+    {"WriteString(-1)", [](char*) { WriteString(-1, "stray"); return 0; }},
+    {"WriteCrLf(7)", [](char*) { WriteCrLf(7); return 0; }},
+    {"WriteCrLf(INT32_MIN)", [](char*) { WriteCrLf(INT32_MIN); return 0; }},
+};
+
+void CallEachOutOfOrder(const char* state) {
+    for (const MisuseCall& c : kMisuseCalls) {
+        char buffer[ZorvikBufferSize];
+        std::memset(buffer, 'x', sizeof buffer);
+        buffer[ZorvikBufferSize - 1] = '\0';
+        EXPECT_EQ(0, c.call(buffer)) << c.what << " " << state;
+    }
+}
+
+TEST(Misuse, EveryFunctionOutOfOrderAnswersNothing) {
+    CallEachOutOfOrder("before any run");
+    EXPECT_EQ(0, LoadInstance());
+    EXPECT_EQ(0, GetNetCount());
+    SortNets();
+    RewindInstanceFile();
+    EXPECT_EQ(0, NetDLLCleanup());
+
+    {
+        // A design whose only net has no pins, and one component.
+        LibraryRun run(R"({"components":[{"reference":"R1"}],"nets":[{"name":"A"}]})");
+        ASSERT_EQ(0, run.result());
+        CallEachOutOfOrder("with nothing current");
+        EXPECT_EQ(1, GetNetCount());
+        MakeNetCurrent(0);
+        EXPECT_EQ(0, FirstNetPin());
+        EXPECT_EQ(0, NextNetPin());
+        CallEachOutOfOrder("past a net's pins");
+        SortNets();
+        EXPECT_EQ(1, LoadInstance());
+        EXPECT_EQ(0, LoadInstance());
+        CallEachOutOfOrder("past the last component");
+        RewindInstanceFile();
+        WriteString(1, "only this");
+        ASSERT_EQ(0, NetDLLCleanup());
+        // Every stray write went nowhere.
+        EXPECT_EQ("only this", ReadFileOr(run.output(), "(none)"));
+        CallEachOutOfOrder("after the end");
+        EXPECT_EQ(0, NetDLLCleanup());
+    }
+    {
+        LibraryRun failed(R"({"nets": 5})");
+        ASSERT_NE(0, failed.result());
+        CallEachOutOfOrder("after a failed start");
+        EXPECT_EQ(0, GetNetCount());
+        EXPECT_FALSE(std::filesystem::exists(failed.output()));
+    }
+}
+
 }  // namespace

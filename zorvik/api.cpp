@@ -45,6 +45,7 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
     return 1;
 }
 
+// One line on standard error: why a run failed, or what a reader changed.
 void ReportFailure(const std::string& why) {
     const std::string line = why + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -64,6 +65,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
         ReportFailure(error);
         return 1;
     }
+    if (!session->readerNotice().empty()) ReportFailure(session->readerNotice());
     gSession = std::move(session);
     return 0;
 }
@@ -80,6 +82,7 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
         ReportFailure(error);
         return 1;
     }
+    if (!design.readerNotice.empty()) ReportFailure(design.readerNotice);
     return 0;
 }
 

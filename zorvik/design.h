@@ -107,6 +107,9 @@ struct Design {
     std::vector<Net> nets;
     std::vector<Pin> pins;
     std::vector<Property> properties;
+    // What the reader changed and the run should be told of, in one line
+    // naming the file and the place; empty when nothing.
+    std::string readerNotice;
 
     // Adds a property of the record whose initials are `initials`.
     void addProperty(Text name, Text value, Initials& initials) {

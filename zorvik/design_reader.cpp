@@ -37,8 +37,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     KicadNetlist netlist;
     const bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                                    : ReadKicadXml(path, text, netlist, error);
-    if (ok) MapKicadNetlist(netlist, design);
-    return ok;
+    return ok && MapKicadNetlist(path, text, netlist, design, error);
 }
 
 }  // namespace

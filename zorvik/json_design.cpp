@@ -8,6 +8,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "control_characters.h"
 #include "large_pages.h"
 #include "source_position.h"
 
@@ -109,6 +110,12 @@ public:
         ReserveFor(size_);
         if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
             return failStage1(e);
+        }
+        // A control character written as it is: simdjson refuses all but
+        // DEL, which no text may hold either.
+        if (const void* del = std::memchr(begin_, 0x7F, size_); del != nullptr) {
+            return failAt(static_cast<const char*>(del),
+                          "the design file holds a control character (U+007F), which no text may hold");
         }
         size_t first = 0;
         while (first < size_ && std::strchr(" \t\r\n", begin_[first]) != nullptr) ++first;
@@ -275,11 +282,17 @@ private:
         return std::string_view(start, static_cast<size_t>(std::min(p, end) - start));
     }
 
-    // Whether a string holds a NUL byte. One written as it is never gets this
-    // far (the first stage refuses every bare control character), so only an
-    // unescaped "\u0000" can.
-    static bool HoldsNul(std::string_view text, bool escaped) {
-        return escaped && text.find('\0') != std::string_view::npos;
+    // What is wrong with a string that holds a control character, or an
+    // empty text. One written as it is never gets this far (the first stage
+    // refuses every bare one, and read() a DEL), so only an escape such as
+    // "\n" or "\u0001" can put one there: the netlist cannot carry it.
+    static std::string ControlIn(std::string_view text, bool escaped) {
+        if (!escaped) return std::string();
+        const size_t at = FirstControlCharacter(text);
+        if (at == std::string_view::npos) return std::string();
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == 0) return "a NUL character";
+        return "a control character (" + ControlCharacterName(c) + ")";
     }
 
     // A key as written: the bytes between its quotes, unless it holds escapes.
@@ -291,8 +304,8 @@ private:
         if (escaped) {
             if (auto e = field.unescaped_key().get(key)) return failAt(keyAt, Explain(e));
         }
-        if (HoldsNul(key, escaped)) {
-            return failAt(keyAt, "a key holds a NUL character");
+        if (const std::string what = ControlIn(key, escaped); !what.empty()) {
+            return failAt(keyAt, "a key holds " + what);
         }
         return true;
     }
@@ -321,8 +334,8 @@ private:
         if (escaped) {
             if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
         }
-        if (HoldsNul(text, escaped)) {
-            return failAt(token.data(), "\"" + std::string(name) + "\" holds a NUL character");
+        if (const std::string what = ControlIn(text, escaped); !what.empty()) {
+            return failAt(token.data(), "\"" + std::string(name) + "\" holds " + what);
         }
         out = escaped ? storeUnescaped(text)
                       : Text{static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size())};

@@ -35,12 +35,24 @@ struct SNode {
         return c ? c->firstAtom() : std::string();
     }
     std::string firstAtom() const {
+        const SNode* a = firstAtomNode();
+        return a ? a->atom : std::string();
+    }
+    const SNode* firstAtomNode() const {
         for (size_t i = 1; i < items.size(); ++i) {
-            if (!items[i].isList) return items[i].atom;
+            if (!items[i].isList) return &items[i];
         }
-        return std::string();
+        return nullptr;
     }
 };
+
+// A text the netlist keeps: the value of the child `name` of `node`, or the
+// node's own first atom when `name` is empty, noted with its place.
+std::string Take(KicadNetlist& netlist, const SNode& node, std::string_view name = {}) {
+    const SNode* holder = name.empty() ? &node : node.child(name);
+    const SNode* atom = holder ? holder->firstAtomNode() : nullptr;
+    return atom ? netlist.note(atom->atom, atom->offset) : std::string();
+}
 
 class Parser {
 public:
@@ -158,50 +170,57 @@ void ReadTitleblock(const SNode& design, KicadNetlist& netlist) {
     }
     const SNode* block = root ? root->child("title_block") : nullptr;
     if (!block) return;
-    netlist.title = block->value("title");
-    netlist.date = block->value("date");
-    netlist.rev = block->value("rev");
-    netlist.company = block->value("company");
-    netlist.source = block->value("source");
+    netlist.title = Take(netlist, *block, "title");
+    netlist.date = Take(netlist, *block, "date");
+    netlist.rev = Take(netlist, *block, "rev");
+    netlist.company = Take(netlist, *block, "company");
+    netlist.source = Take(netlist, *block, "source");
     for (size_t i = 1; i < block->items.size(); ++i) {
         const SNode& comment = block->items[i];
         if (comment.keyword() != "comment") continue;
         const std::string number = comment.value("number");
         if (number.size() == 1 && number[0] >= '1' && number[0] <= '4') {
-            netlist.comments[number[0] - '1'] = comment.value("value");
+            netlist.comments[number[0] - '1'] = Take(netlist, comment, "value");
         }
     }
 }
 
 void ReadComponent(const SNode& comp, KicadNetlist& netlist) {
     KicadComponent c;
-    c.ref = comp.value("ref");
-    c.value = comp.value("value");
-    c.footprint = comp.value("footprint");
+    c.ref = Take(netlist, comp, "ref");
+    c.value = Take(netlist, comp, "value");
+    c.footprint = Take(netlist, comp, "footprint");
     if (const SNode* fields = comp.child("fields")) {
         for (size_t i = 1; i < fields->items.size(); ++i) {
             const SNode& field = fields->items[i];
             if (field.keyword() != "field") continue;
             // (field (name "MPN") "X7R"): the text follows the name.
-            c.fields.emplace_back(field.value("name"), field.firstAtom());
+            c.fields.emplace_back(Take(netlist, field, "name"), Take(netlist, field));
         }
     }
     for (size_t i = 1; i < comp.items.size(); ++i) {
         const SNode& property = comp.items[i];
-        if (property.keyword() == "property") c.properties.emplace_back(property.value("name"), property.value("value"));
+        if (property.keyword() == "property") {
+            c.properties.emplace_back(Take(netlist, property, "name"), Take(netlist, property, "value"));
+        }
     }
     netlist.components.push_back(std::move(c));
 }
 
 void ReadNet(const SNode& net, KicadNetlist& netlist) {
     KicadNet n;
-    n.code = net.value("code");
-    n.name = net.value("name");
-    n.netClass = net.value("class");
+    const SNode* codeList = net.child("code");
+    const SNode* code = codeList ? codeList->firstAtomNode() : nullptr;
+    n.hasCode = code != nullptr;
+    n.code = code ? code->atom : std::string();
+    n.codeAt = code ? code->offset : net.offset;
+    n.name = Take(netlist, net, "name");
+    n.netClass = Take(netlist, net, "class");
     for (size_t i = 1; i < net.items.size(); ++i) {
         const SNode& node = net.items[i];
         if (node.keyword() != "node") continue;
-        n.nodes.push_back({node.value("ref"), node.value("pin"), node.value("pinfunction"), node.value("pintype")});
+        n.nodes.push_back({Take(netlist, node, "ref"), Take(netlist, node, "pin"), Take(netlist, node, "pinfunction"),
+                           node.value("pintype")});
     }
     netlist.nets.push_back(std::move(n));
 }

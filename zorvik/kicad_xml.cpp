@@ -1,6 +1,12 @@
 // KiCad's XML netlist: <export version="E"> with <design>, <components> and
-// <nets>, read with pugixml.
+// <nets>, read with pugixml. pugixml is lenient where XML is not, so what it
+// lets through and XML forbids is refused here first: character references
+// to characters XML does not allow, an attribute given twice, and anything
+// after the root element.
 #include <pugixml.hpp>
+
+#include <cstdint>
+#include <cstring>
 
 #include "kicad_netlist.h"
 #include "source_position.h"
@@ -8,77 +14,233 @@
 namespace zorvik {
 namespace {
 
-std::string ChildText(const pugi::xml_node& node, const char* child) { return node.child(child).text().as_string(); }
+// The file is parsed in place, in a copy of its own, so that every text
+// pugixml hands back still starts where it started in the file: its place
+// is its distance from the copy's start.
+class XmlReader {
+public:
+    XmlReader(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error)
+        : path_(path), text_(text), copy_(text), netlist_(netlist), error_(error) {}
 
-std::string Attribute(const pugi::xml_node& node, const char* name) { return node.attribute(name).as_string(); }
+    bool read();
 
-}  // namespace
-
-bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        const size_t at = result.offset < 0 ? 0 : std::min(static_cast<size_t>(result.offset), text.size());
-        error = path + ":" + LineAndColumn(text.data(), at) + ": malformed XML: " + result.description();
+private:
+    bool fail(size_t at, const std::string& message) {
+        error_ = path_ + ":" + LineAndColumn(text_.data(), std::min(at, text_.size())) + ": " + message;
         return false;
     }
-    const pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "export") {
-        const ptrdiff_t offset = root.offset_debug();
-        const size_t at = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), text.size());
-        error = path + ":" + LineAndColumn(text.data(), at) + ": not a KiCad netlist: the root element is <" +
-                root.name() + ">, expected <export>";
-        return false;
+    size_t placeOf(const char* p) const {
+        const char* base = copy_.data();
+        return p >= base && p <= base + copy_.size() ? static_cast<size_t>(p - base) : 0;
+    }
+    size_t placeOf(const pugi::xml_node& node) const {
+        const ptrdiff_t offset = node.offset_debug();
+        return offset < 0 ? 0 : static_cast<size_t>(offset);
+    }
+    std::string attribute(const pugi::xml_node& node, const char* name) {
+        const pugi::xml_attribute a = node.attribute(name);
+        return a ? netlist_.note(a.value(), placeOf(a.value())) : std::string();
+    }
+    std::string childText(const pugi::xml_node& node, const char* child) {
+        const pugi::xml_text t = node.child(child).text();
+        return t ? netlist_.note(t.get(), placeOf(t.get())) : std::string();
     }
 
+    bool checkCharacterReferences();
+    bool checkDocument(const pugi::xml_document& doc);
+    void readContent(const pugi::xml_node& root);
+
+    const std::string& path_;
+    std::string_view text_;
+    std::string copy_;
+    KicadNetlist& netlist_;
+    std::string& error_;
+};
+
+// The characters XML allows: tab, line feed, carriage return, and from the
+// blank on, without the surrogates and U+FFFE and U+FFFF.
+bool XmlAllows(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Every "&#...;" in the markup and texts (not in comments, CDATA sections or
+// processing instructions, where it is plain text) must name a character
+// XML allows.
+bool XmlReader::checkCharacterReferences() {
+    const std::string_view s = text_;
+    size_t i = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const size_t at = s.find(end, i);
+        i = at == std::string_view::npos ? s.size() : at + end.size();
+    };
+    while (i < s.size()) {
+        const size_t next = s.find_first_of("<&", i);
+        if (next == std::string_view::npos) break;
+        i = next;
+        if (s[i] == '<') {
+            if (s.compare(i, 4, "<!--") == 0) {
+                skipPast("-->");
+            } else if (s.compare(i, 9, "<![CDATA[") == 0) {
+                skipPast("]]>");
+            } else if (s.compare(i, 2, "<?") == 0) {
+                skipPast("?>");
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (s.compare(i, 2, "&#") != 0) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        i += 2;
+        const bool hex = i < s.size() && s[i] == 'x';
+        if (hex) ++i;
+        uint64_t code = 0;
+        size_t digits = 0;
+        for (; i < s.size(); ++i, ++digits) {
+            const char c = s[i];
+            int value = -1;
+            if (c >= '0' && c <= '9') value = c - '0';
+            if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+            if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+            if (value < 0) break;
+            if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<uint64_t>(value);
+        }
+        if (digits == 0 || i >= s.size() || s[i] != ';') {
+            return fail(start, "malformed XML: a character reference is not a number ended by ';'");
+        }
+        ++i;
+        if (!XmlAllows(static_cast<uint32_t>(code > 0x10FFFF ? 0x110000 : code))) {
+            return fail(start, "malformed XML: " + std::string(s.substr(start, i - start)) +
+                                   " refers to a character XML does not allow");
+        }
+    }
+    return true;
+}
+
+// One root element and nothing but comments and instructions beside it; no
+// element with an attribute given twice.
+bool XmlReader::checkDocument(const pugi::xml_document& doc) {
+    bool rootSeen = false;
+    for (const pugi::xml_node& top : doc.children()) {
+        if (top.type() == pugi::node_element) {
+            if (rootSeen) return fail(placeOf(top), "malformed XML: a second root element");
+            rootSeen = true;
+        } else if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) {
+            return fail(placeOf(top.value()), "malformed XML: text outside the root element");
+        }
+    }
+    // pugixml drops text after the root element without a word.
+    if (const size_t last = text_.find_last_not_of(" \t\r\n"); last != std::string_view::npos && text_[last] != '>') {
+        const size_t close = text_.rfind('>', last);
+        const size_t start = text_.find_first_not_of(" \t\r\n", close == std::string_view::npos ? 0 : close + 1);
+        return fail(start, "malformed XML: text after the root element");
+    }
+    std::vector<pugi::xml_node> pending{doc.document_element()};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+                if (std::strcmp(a.name(), b.name()) == 0) {
+                    return fail(placeOf(b.name()), "malformed XML: attribute \"" + std::string(b.name()) +
+                                                       "\" given twice in <" + node.name() + ">");
+                }
+            }
+        }
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element) pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+void XmlReader::readContent(const pugi::xml_node& root) {
     const pugi::xml_node design = root.child("design");
     pugi::xml_node sheet;
     for (pugi::xml_node s : design.children("sheet")) {
         if (!sheet) sheet = s;
-        if (Attribute(s, "number") == "1" || Attribute(s, "name") == "/") {
+        if (std::string_view(s.attribute("number").value()) == "1" ||
+            std::string_view(s.attribute("name").value()) == "/") {
             sheet = s;
             break;
         }
     }
     const pugi::xml_node block = sheet.child("title_block");
-    netlist.title = ChildText(block, "title");
-    netlist.date = ChildText(block, "date");
-    netlist.rev = ChildText(block, "rev");
-    netlist.company = ChildText(block, "company");
-    netlist.source = ChildText(block, "source");
+    netlist_.title = childText(block, "title");
+    netlist_.date = childText(block, "date");
+    netlist_.rev = childText(block, "rev");
+    netlist_.company = childText(block, "company");
+    netlist_.source = childText(block, "source");
     for (pugi::xml_node comment : block.children("comment")) {
-        const std::string number = Attribute(comment, "number");
+        const std::string_view number = comment.attribute("number").value();
         if (number.size() == 1 && number[0] >= '1' && number[0] <= '4') {
-            netlist.comments[number[0] - '1'] = Attribute(comment, "value");
+            netlist_.comments[number[0] - '1'] = attribute(comment, "value");
         }
     }
 
     for (pugi::xml_node comp : root.child("components").children("comp")) {
         KicadComponent c;
-        c.ref = Attribute(comp, "ref");
-        c.value = ChildText(comp, "value");
-        c.footprint = ChildText(comp, "footprint");
+        c.ref = attribute(comp, "ref");
+        c.value = childText(comp, "value");
+        c.footprint = childText(comp, "footprint");
         for (pugi::xml_node field : comp.child("fields").children("field")) {
-            c.fields.emplace_back(Attribute(field, "name"), field.text().as_string());
+            std::string name = attribute(field, "name");
+            c.fields.emplace_back(std::move(name), netlist_.note(field.text().as_string(), placeOf(field.text().get())));
         }
         for (pugi::xml_node property : comp.children("property")) {
-            c.properties.emplace_back(Attribute(property, "name"), Attribute(property, "value"));
+            std::string name = attribute(property, "name");
+            c.properties.emplace_back(std::move(name), attribute(property, "value"));
         }
-        netlist.components.push_back(std::move(c));
+        netlist_.components.push_back(std::move(c));
     }
     for (pugi::xml_node net : root.child("nets").children("net")) {
         KicadNet n;
-        n.code = Attribute(net, "code");
-        n.name = Attribute(net, "name");
-        n.netClass = Attribute(net, "class");
+        const pugi::xml_attribute code = net.attribute("code");
+        n.hasCode = !code.empty();
+        n.code = code.value();
+        n.codeAt = n.hasCode ? placeOf(code.value()) : placeOf(net);
+        n.name = attribute(net, "name");
+        n.netClass = attribute(net, "class");
         for (pugi::xml_node node : net.children("node")) {
-            n.nodes.push_back({Attribute(node, "ref"), Attribute(node, "pin"), Attribute(node, "pinfunction"),
-                               Attribute(node, "pintype")});
+            KicadNode k;
+            k.ref = attribute(node, "ref");
+            k.pin = attribute(node, "pin");
+            k.pinfunction = attribute(node, "pinfunction");
+            k.pintype = node.attribute("pintype").value();
+            n.nodes.push_back(std::move(k));
         }
-        netlist.nets.push_back(std::move(n));
+        netlist_.nets.push_back(std::move(n));
     }
+}
+
+bool XmlReader::read() {
+    if (!checkCharacterReferences()) return false;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(copy_.data(), copy_.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        const size_t at = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
+        return fail(at, std::string("malformed XML: ") + result.description());
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "export") {
+        return fail(placeOf(root), std::string("not a KiCad netlist: the root element is <") + root.name() +
+                                       ">, expected <export>");
+    }
+    if (!checkDocument(doc)) return false;
+    readContent(root);
     return true;
+}
+
+}  // namespace
+
+bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
+    XmlReader reader(path, text, netlist, error);
+    return reader.read();
 }
 
 }  // namespace zorvik

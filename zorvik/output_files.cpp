@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "output_signals.h"
+
 namespace zorvik {
 
 BufferedFile::~BufferedFile() {
@@ -79,14 +81,114 @@ bool BufferedFile::close(std::string& error) {
     return true;
 }
 
+bool BufferedFile::flushChecked(std::string& error) {
+    flush();
+    if (errno_ != 0) {
+        error = std::strerror(errno_);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".incomplete-netlist-XXXXXX";
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The file a path names once its symbolic links are followed, whether or
+// not that file exists; the path itself when a link cannot be read.
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/') {
+            const size_t slash = path.find_last_of('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
+// The temporary file's name beside `target`: the target's name and the
+// suffix, the name cut short where the whole would not fit the folder's
+// names or a path.
+std::string TemporaryName(const std::string& target) {
+    const size_t slash = target.find_last_of('/');
+    const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
+    long nameMax = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = NAME_MAX;
+    const size_t leafLength = target.size() - leafStart;
+    size_t keep = leafLength;
+    if (keep + kTemporarySuffix.size() > static_cast<size_t>(nameMax)) {
+        keep = static_cast<size_t>(nameMax) > kTemporarySuffix.size() ? static_cast<size_t>(nameMax) - kTemporarySuffix.size() : 0;
+    }
+    const size_t pathRoom = PATH_MAX - 1;
+    if (leafStart + keep + kTemporarySuffix.size() > pathRoom) {
+        keep = pathRoom > leafStart + kTemporarySuffix.size() ? pathRoom - leafStart - kTemporarySuffix.size() : 0;
+    }
+    // Not inside a UTF-8 character.
+    while (keep > 0 && keep < leafLength && (static_cast<unsigned char>(target[leafStart + keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return target.substr(0, leafStart + keep) + std::string(kTemporarySuffix);
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
 bool NetlistFile::create(const std::string& output, std::string& error) {
     abandon();
     output_ = output;
+    straight_ = false;
+
+    // Standard output (also by a name such as /dev/stdout), or an existing
+    // file that is not a regular one: the netlist goes straight into it.
+    // Nothing there can be replaced, and a temporary file in /dev would be
+    // nobody's business.
+    struct stat st {};
+    const bool exists = output != "-" && ::stat(output.c_str(), &st) == 0;
+    struct stat out {};
+    const bool isStdout =
+        output == "-" || (exists && ::fstat(STDOUT_FILENO, &out) == 0 && SameNode(st, out));
+    if (isStdout || (exists && !S_ISREG(st.st_mode))) {
+        const int fd = isStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                                : ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            error = output + ": cannot write the netlist: " + std::strerror(errno);
+            return false;
+        }
+        straight_ = true;
+        file_.attach(fd, true);
+        return true;
+    }
+
+    target_ = FollowLinks(output);
+    if (exists) {
+        // Refused now, as writing the file in place would be, rather than
+        // replaced in a folder the user may write.
+        const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) {
+            error = output + ": cannot write the netlist file: " + std::strerror(errno);
+            return false;
+        }
+        ::close(probe);
+    }
     // The name says what the file is, for anyone who finds one left behind by
     // a run that was killed.
-    std::string name = output + ".incomplete-netlist-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name = TemporaryName(target_);
+    const int fd = CreateWatchedTemporary(name);
     if (fd < 0) {
+        ForgetTemporary();
         error = output + ": cannot create the netlist file: " + std::strerror(errno);
         return false;
     }
@@ -96,15 +198,31 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
 }
 
 bool NetlistFile::commit(std::string& error, const std::function<void()>& whileSyncing) {
+    if (straight_) {
+        straight_ = false;
+        if (whileSyncing) whileSyncing();
+        std::string why;
+        if (!file_.close(why)) {
+            error = output_ + ": cannot write the netlist: " + why;
+            return false;
+        }
+        return true;
+    }
     if (temporary_.empty()) return true;
     file_.flush();
     const int fd = file_.fd();
-    // The netlist keeps the access rights of the file it replaces; a new one
-    // gets the usual rights for a new file.
+    // The netlist keeps the owner, group and access rights of the file it
+    // replaces, where the process may set them, but never a setuid, setgid
+    // or sticky bit; a new one gets the usual rights for a new file.
     struct stat st {};
     mode_t mode;
-    if (::stat(output_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
+    if (::stat(target_.c_str(), &st) == 0) {
+        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not allowed to give the file away: its group, at least.
+            const int ignored = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+            (void)ignored;
+        }
+        mode = st.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -140,11 +258,12 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
         abandon();
         return false;
     }
-    if (::rename(temporary_.c_str(), output_.c_str()) != 0) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error = output_ + ": cannot replace the netlist file: " + std::strerror(errno);
         abandon();
         return false;
     }
+    ForgetTemporary();
     temporary_.clear();
     return true;
 }
@@ -152,12 +271,17 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
 void NetlistFile::abandon() {
     std::string ignored;
     file_.close(ignored);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    straight_ = false;
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        ForgetTemporary();
+    }
     temporary_.clear();
 }
 
 bool SessionLog::openLogFile(const std::string& path, std::string& error) {
     stderr_.attach(STDERR_FILENO, false);
+    path_ = path;
     if (path.empty()) return true;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -175,10 +299,30 @@ void SessionLog::write(std::string_view text) {
 
 void SessionLog::endLine() { write("\n"); }
 
-void SessionLog::close() {
+void SessionLog::writeFileLine(std::string_view text) {
+    logFile_.write(text);
+    logFile_.write("\n");
+}
+
+bool SessionLog::flush(std::string& error) {
+    stderr_.flush();
+    std::string why;
+    if (logFile_.isOpen() && !logFile_.flushChecked(why)) {
+        error = path_ + ": cannot write the log file: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool SessionLog::close(std::string& error) {
     std::string ignored;
     stderr_.close(ignored);
-    logFile_.close(ignored);
+    std::string why;
+    if (!logFile_.close(why)) {
+        error = path_ + ": cannot write the log file: " + why;
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -26,6 +26,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Most writes are a few bytes: they only copy into the buffer.
     void write(std::string_view text) {
+        if (text.empty()) return;  // an empty view may point nowhere
         if (used_ + text.size() <= kCapacity && buffer_) {
             std::memcpy(buffer_.get() + used_, text.data(), text.size());
             used_ += text.size();
@@ -41,6 +42,8 @@ public:
         if (text[n] != '\0') writeSlow(text + n);
     }
     void flush();
+    // Flushes; false when any write so far failed, with errno's text in `error`.
+    bool flushChecked(std::string& error);
     // Flushes and closes; false when any write failed, with errno's text in `error`.
     bool close(std::string& error);
     int fd() const { return fd_; }
@@ -61,10 +64,18 @@ private:
     size_t used_ = 0;
 };
 
+// The netlist. An output that exists and is not a regular file (a device,
+// a FIFO, the terminal; "-" is standard output) is written straight through.
+// Otherwise the netlist goes to a temporary file beside the file the output
+// names (beside a symbolic link's target, which it replaces; the link stays)
+// and takes its place only when complete: it keeps the owner and group of
+// the file it replaces where the process may set them, and its access
+// rights without the setuid, setgid and sticky bits.
 class NetlistFile {
 public:
     ~NetlistFile() { abandon(); }
-    // Creates the temporary file next to `output`; checks nothing else.
+    // Opens the output, or creates the temporary file; an existing file the
+    // user may not write is refused here, as writing it in place would be.
     bool create(const std::string& output, std::string& error);
     void write(std::string_view text) { file_.write(text); }
     void writeText(const char* text) { file_.writeText(text); }
@@ -75,21 +86,31 @@ public:
     void abandon();
 
 private:
-    std::string output_;
-    std::string temporary_;
+    std::string output_;     // as given, for messages
+    std::string target_;     // the file replaced: the output, or its link's target
+    std::string temporary_;  // empty when there is none
+    bool straight_ = false;  // written straight through
     BufferedFile file_;
 };
 
+// The session log, on standard error and, when asked for, in a file.
 class SessionLog {
 public:
     bool openLogFile(const std::string& path, std::string& error);
     void write(std::string_view text);
     void endLine();
-    void close();
+    // A line for the log file alone: standard error gets its own.
+    void writeFileLine(std::string_view text);
+    // Everything so far is in the log file; false, with the reason, when
+    // it could not be written.
+    bool flush(std::string& error);
+    // Flushes and closes both; false as flush.
+    bool close(std::string& error);
 
 private:
     BufferedFile stderr_;
     BufferedFile logFile_;
+    std::string path_;
 };
 
 // True when the two paths name one file on disk, whether or not it exists yet.

@@ -31,30 +31,51 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             return false;
         }
     }
+    // From here on a failure is told in the log file too: it replaces the
+    // log of an earlier run, which must not read as this one's.
+    if (!log_.openLogFile(args.logFile, error)) return false;
+    const auto failed = [this, &error] {
+        netlist_.abandon();
+        log_.writeFileLine(error);
+        std::string ignored;
+        log_.close(ignored);
+        return false;
+    };
     if (IsDirectory(output)) {
         error = output + ": the output file is a directory";
-        return false;
+        return failed();
     }
-    if (!ReadDesign(args.design, design_, error)) return false;
-    if (!netlist_.create(output, error)) return false;
-    if (!log_.openLogFile(args.logFile, error)) {
-        netlist_.abandon();
-        return false;
-    }
+    if (!ReadDesign(args.design, design_, error)) return failed();
+    if (!netlist_.create(output, error)) return failed();
     return true;
 }
 
 bool Session::finish(std::string& error) {
-    log_.close();
+    // The log first: a netlist whose log could not be written whole is
+    // not put in place.
+    if (!log_.flush(error)) {
+        netlist_.abandon();
+        std::string ignored;
+        log_.close(ignored);
+        return false;
+    }
     // Nothing reads the design once the netlist is complete: it is let go
     // while the disk takes the file.
-    return netlist_.commit(error, [this] {
+    const bool placed = netlist_.commit(error, [this] {
         component_ = nullptr;
         net_ = nullptr;
         pin_ = nullptr;
         netOrder_ = NetOrder();
         design_ = Design();
     });
+    if (!placed) log_.writeFileLine(error);
+    std::string logError;
+    if (!log_.close(logError) && placed) {
+        // The netlist is in place, but its log is not whole.
+        error = logError;
+        return false;
+    }
+    return placed;
 }
 
 void Session::setPinMap(int32_t type, std::string_view name) {

@@ -18,8 +18,12 @@ public:
     // Reads the command line and the design and opens the outputs. On failure
     // nothing has been written and `error` says why, in one line.
     bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
-    // Completes the netlist and moves it into place.
+    // Completes the netlist and moves it into place; a log that could not
+    // be written whole fails it too. The reason a netlist could not be put
+    // in place is written to the log file.
     bool finish(std::string& error);
+    // What the design reader changed, for the user; empty when nothing.
+    const std::string& readerNotice() const { return design_.readerNotice; }
 
     void setPinMap(int32_t type, std::string_view name);
     void setCharSet(std::string_view digits);

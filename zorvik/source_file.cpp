@@ -1,7 +1,6 @@
 #include "source_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@ namespace zorvik {
 namespace {
 
 constexpr size_t kMaxSize = std::numeric_limits<uint32_t>::max() / 2;
-// From this size on a file is read onto 2 MB pages rather than mapped.
-constexpr size_t kReadFrom = size_t{16} << 20;
 using simdjson::SIMDJSON_PADDING;
 
 }  // namespace
@@ -27,20 +24,14 @@ SourceBytes& SourceBytes::operator=(SourceBytes&& other) noexcept {
         release();
         data_ = other.data_;
         size_ = other.size_;
-        mapped_ = other.mapped_;
-        mappedLength_ = other.mappedLength_;
         copy_ = std::move(other.copy_);
         other.data_ = nullptr;
         other.size_ = 0;
-        other.mapped_ = nullptr;
-        other.mappedLength_ = 0;
     }
     return *this;
 }
 
 void SourceBytes::release() {
-    if (mapped_ != nullptr) ::munmap(mapped_, mappedLength_);
-    mapped_ = nullptr;
     copy_.reset();
     data_ = nullptr;
     size_ = 0;
@@ -65,35 +56,11 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         return false;
     }
 
-    // A large file is read onto 2 MB pages instead: mapping it would copy
-    // nothing, but its first reading would take a trip into the system for
-    // every 64 KB, and the sections, which go through the design in name
-    // order, would miss the address cache on most of its texts.
-    const bool bLarge = S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= kReadFrom;
-    if (S_ISREG(st.st_mode) && st.st_size > 0 && !bLarge) {
-        // Zero pages for the whole length and the padding, with the file
-        // mapped over their start: the padding reads as zeros.
-        const size_t size = static_cast<size_t>(st.st_size);
-        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        const size_t length = (size + SIMDJSON_PADDING + page - 1) / page * page;
-        void* region = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (region != MAP_FAILED) {
-            void* file = ::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
-            if (file != MAP_FAILED) {
-                ::close(fd);
-                mapped_ = region;
-                mappedLength_ = length;
-                data_ = static_cast<const char*>(region);
-                size_ = size;
-                return true;
-            }
-            ::munmap(region, length);
-        }
-    }
-
-    // A large file, not a regular file, or one that could not be mapped:
-    // read it. (A regular file's room is one byte more than it holds, so
-    // that the read that finds its end needs no more.)
+    // The whole file is read into memory before any of it is used: a
+    // mapping would let a file that shrinks or changes during the run take
+    // the process down, or change texts already checked. (A regular file's
+    // room is one byte more than it holds, so that the read that finds its
+    // end needs no more.)
     size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
     size_t size = 0;
     auto buffer = std::make_unique<LargeBuffer>(capacity + SIMDJSON_PADDING);

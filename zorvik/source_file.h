@@ -1,9 +1,8 @@
 // The bytes of a design file, followed by the zero padding the JSON parser
-// may read past the end. A regular file is mapped into memory rather than
-// copied, so that the run touches no memory of its own for it; from 16 MB on
-// it is read onto 2 MB pages instead, which costs less than the faults of
-// its mapping and keeps the sections' reads of its texts in the address
-// cache.
+// may read past the end. The file is read whole into memory (from 4 MB on
+// onto 2 MB pages, which keeps the sections' reads of its texts in the
+// address cache), never mapped: what the run uses cannot change under it,
+// however the file changes during the run.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +33,7 @@ private:
 
     const char* data_ = nullptr;
     size_t size_ = 0;
-    void* mapped_ = nullptr;  // the mapping, when the file was mapped
-    size_t mappedLength_ = 0;
-    std::unique_ptr<LargeBuffer> copy_;  // the bytes, when they were read instead
+    std::unique_ptr<LargeBuffer> copy_;  // the bytes
 };
 
 }  // namespace zorvik

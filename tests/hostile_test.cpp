@@ -1,0 +1,333 @@
+// The tool as a hostile user would drive it: crafted designs that try to
+// forge records or join nets, and outputs that are not plain files. Each row
+// gives what goes in, the exit status, where the message points, and the
+// files afterwards. Through the real binary, on real files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/sysmacros.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// How the tool is started: as whom, with what file size limit.
+struct Start {
+    uid_t uid = 0;  // 0: as the test runs
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
+    std::vector<std::string> words{TARVEX_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string outPath = (scratch / "stdout").string();
+    const std::string errPath = (scratch / "stderr").string();
+    Result r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
+        if (start.fileSizeLimit != RLIM_INFINITY) {
+            const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (start.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(start.uid) != 0 || setuid(start.uid) != 0)) {
+            _exit(126);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFileOr(outPath, "");
+    r.err = ReadFileOr(errPath, "");
+    return r;
+}
+
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    const size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+// A netlist's bytes hold no control character but the CR LF line ends.
+bool OnlyLineEndsAreControls(const std::string& netlist) {
+    for (size_t i = 0; i < netlist.size(); ++i) {
+        const auto c = static_cast<unsigned char>(netlist[i]);
+        if (c == '\r' && i + 1 < netlist.size() && netlist[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+const char kOld[] = "OLD NETLIST\r\n|********** The end **********";
+const char kEnd[] = "|********** The end **********";
+const char kPlainDesign[] = R"({"components":[{"reference":"R1","device":"10k","type":"R0603"}],)"
+                            R"("nets":[{"name":"A","pins":[{"reference":"R1","number":"1"}]}]})";
+
+struct Case {
+    const char* name;
+    std::string design;                  // written to design.<ext>
+    const char* ext;                     // json, net or xml
+    std::vector<std::string> args;       // {design}, {out}, {dir} replaced; {out} is <dir>/out.net
+    int exitCode;
+    // What standard error holds: on its last line when the run fails ("": nothing asked).
+    std::string message;
+    // Set-up before the run (the old netlist is already at {out}); false skips the row.
+    std::function<bool(const fs::path& dir)> prepare;
+    // What the files must be afterwards.
+    std::function<void(const fs::path& dir, const Result& r)> check;
+    Start start;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+void OldNetlistStays(const fs::path& dir, const Result&) {
+    EXPECT_EQ(kOld, ReadFileOr(dir / "out.net", "(gone)"));
+    for (const auto& e : fs::directory_iterator(dir)) {
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find(".incomplete-netlist-")) << e.path();
+    }
+}
+
+void NewNetlistWithoutControls(const fs::path& dir, const Result&) {
+    const std::string netlist = ReadFileOr(dir / "out.net", "");
+    EXPECT_TRUE(netlist.size() >= sizeof kEnd && netlist.ends_with(kEnd)) << netlist;
+    EXPECT_TRUE(OnlyLineEndsAreControls(netlist)) << netlist;
+}
+
+const std::vector<std::string> kPlain = {"{design}", "-o", "{out}"};
+
+std::string SexprNet(const std::string& code, const std::string& name) {
+    return "  (net " + code + " (name \"" + name + "\") (node (ref \"R1\") (pin \"1\")))\n";
+}
+
+std::string Sexpr(const std::string& nets) {
+    return "(export (version \"E\")\n (components\n  (comp (ref \"R1\") (value \"10k\")))\n (nets\n" + nets + "))\n";
+}
+
+std::string Xml(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<export version=\"E\">\n" + body + "\n</export>\n";
+}
+
+class HostileTest : public testing::TestWithParam<Case> {};
+
+TEST_P(HostileTest, RefusedOrMadeHarmless) {
+    const Case& c = GetParam();
+    const TempDir work;
+    const TempDir scratch;
+    const fs::path dir = work.path();
+    const fs::path design = dir / (std::string("design.") + c.ext);
+    WriteFile(design, c.design);
+    WriteFile(dir / "out.net", kOld);
+    if (c.prepare && !c.prepare(dir)) GTEST_SKIP() << "this system cannot set the row up";
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{design}", design.string()},
+                                         {"{out}", (dir / "out.net").string()},
+                                         {"{dir}", dir.string()}}) {
+            if (const size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
+        }
+        args.push_back(a);
+    }
+    const Result r = RunTool(args, scratch.path(), c.start);
+    EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
+    if (!c.message.empty()) {
+        const std::string where = c.exitCode == 0 ? r.err : LastLine(r.err);
+        EXPECT_NE(std::string::npos, where.find(c.message)) << "stderr: " << r.err;
+    }
+    EXPECT_EQ(c.design, ReadFileOr(design, "(gone)"));
+    if (c.check) c.check(dir, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileTest,
+    testing::Values(
+        // Texts that would forge records.
+        Case{"json_escaped_line_break",
+             R"({"components":[{"reference":"X'\r\n.cmp (dev='EVIL',typ='EVIL') 'U99"}]})", "json", kPlain, 2,
+             "design.json:1:29: \"reference\" holds a control character (U+000D)", {}, OldNetlistStays, {}},
+        Case{"json_escaped_control", R"({"nets":[{"name":"A\u0001B"}]})", "json", kPlain, 2,
+             "design.json:1:18: \"name\" holds a control character (U+0001)", {}, OldNetlistStays, {}},
+        Case{"json_escaped_control_in_property_name", R"({"nets":[{"name":"A","properties":{"K\nX":"v"}}]})",
+             "json", kPlain, 2, "design.json:1:36: a key holds a control character (U+000A)", {}, OldNetlistStays, {}},
+        Case{"json_raw_delete", "{\"nets\":[{\"name\":\"A\x7f\"}]}", "json", kPlain, 2,
+             "design.json:1:20: the design file holds a control character (U+007F)", {}, OldNetlistStays, {}},
+        Case{"kicad_line_breaks_become_blanks",
+             "(export (version \"E\")\n (components\n  (comp (ref \"R1\") (value \"10k{return}{tab}x\")\n"
+             "   (fields (field (name \"Note\") \"one\ntwo\\nthree\"))))\n (nets\n" +
+                 SexprNet("(code \"1\")", "A") + "))\n",
+             "net", kPlain, 0,
+             "design.net:3:31: 2 texts hold line breaks or other control characters; each run of them is "
+             "written as one blank",
+             {},
+             [](const fs::path& dir, const Result& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("dev='10k x'"));
+                 // Said once, before the log.
+                 EXPECT_LT(r.err.find("design.net:3:31: 2 texts"), r.err.find("Initializing")) << r.err;
+             }, {}},
+        Case{"xml_references_to_line_ends_become_blanks",
+             Xml("<components><comp ref=\"R&#10;&#13;1\"><value>a&#9;b</value></comp></components>\n"
+                 "<nets><net code=\"1\" name=\"A\"><node ref=\"R&#10;&#13;1\" pin=\"1\"/></net></nets>"),
+             "xml", kPlain, 0, "design.xml:3:25: 3 texts hold line breaks", {},
+             [](const fs::path& dir, const Result& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("'R 1'"));
+             }, {}},
+        // XML's own rules.
+        Case{"xml_reference_to_nul", Xml("<components><comp ref=\"a&#0;b\"/></components>"), "xml", kPlain, 2,
+             "design.xml:3:25: malformed XML: &#0; refers to a character XML does not allow", {}, OldNetlistStays, {}},
+        Case{"xml_reference_to_escape", Xml("<components><comp ref=\"a&#27;b\"/></components>"), "xml", kPlain, 2,
+             "design.xml:3:25: malformed XML: &#27; refers", {}, OldNetlistStays, {}},
+        Case{"xml_reference_to_surrogate", Xml("<design><source>&#xD800;</source></design>"), "xml", kPlain, 2,
+             "design.xml:3:17: malformed XML: &#xD800; refers", {}, OldNetlistStays, {}},
+        Case{"xml_reference_past_unicode", Xml("<design><source>&#x110000;</source></design>"), "xml", kPlain, 2,
+             "design.xml:3:17: malformed XML: &#x110000; refers", {}, OldNetlistStays, {}},
+        Case{"xml_duplicate_attribute", Xml("<components><comp ref=\"R1\" ref=\"R2\"/></components>"), "xml",
+             kPlain, 2, "design.xml:3:28: malformed XML: attribute \"ref\" given twice in <comp>", {},
+             OldNetlistStays, {}},
+        Case{"xml_second_root", Xml("<nets/>") + "<export version=\"E\"/>\n", "xml", kPlain, 2,
+             "design.xml:5:2: malformed XML: a second root element", {}, OldNetlistStays, {}},
+        Case{"xml_text_after_the_root", Xml("<nets/>") + "junk\n", "xml", kPlain, 2,
+             "design.xml:5:1: malformed XML: text after the root element", {}, OldNetlistStays, {}},
+        // Net codes that would join nets.
+        Case{"kicad_net_code_repeated", Sexpr(SexprNet("(code \"2\")", "Net-(R1-Pad1)") + SexprNet("(code \"2\")", "Net-(R2-Pad1)")),
+             "net", kPlain, 2, "design.net:6:14: net code 2 is given to two nets (the first at 5:14)", {},
+             OldNetlistStays, {}},
+        Case{"kicad_net_code_missing", Sexpr(SexprNet("", "A")), "net", kPlain, 2,
+             "design.net:5:3: a net without a code", {}, OldNetlistStays, {}},
+        Case{"kicad_net_code_not_a_number", Sexpr(SexprNet("(code \"x\")", "A")), "net", kPlain, 2,
+             "design.net:5:14: net code \"x\" is not a number from 0 to 2147483647", {}, OldNetlistStays, {}},
+        Case{"kicad_net_code_negative", Sexpr(SexprNet("(code -1)", "A")), "net", kPlain, 2,
+             "design.net:5:14: net code \"-1\" is not a number", {}, OldNetlistStays, {}},
+        Case{"kicad_net_code_past_int32", Sexpr(SexprNet("(code 2147483648)", "A")), "net", kPlain, 2,
+             "design.net:5:14: net code \"2147483648\" is not a number", {}, OldNetlistStays, {}},
+        Case{"xml_net_code_repeated",
+             Xml("<nets><net code=\"1\" name=\"A\"/>\n<net code=\"1\" name=\"B\"/></nets>"), "xml", kPlain, 2,
+             "design.xml:4:12: net code 1 is given to two nets (the first at 3:18)", {}, OldNetlistStays, {}},
+        // Outputs that are not plain files.
+        Case{"output_standard_output", kPlainDesign, "json", {"{design}", "-o", "-"}, 0, "", {},
+             [](const fs::path& dir, const Result& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out;
+                 EXPECT_EQ(std::string::npos, r.out.find("Initializing"));  // the log stays on standard error
+                 EXPECT_NE(std::string::npos, r.err.find("Initializing"));
+             }, {}},
+        // Standard output by a link's name. (Not /dev/stdout: a library that
+        // replaced the link would replace the system's.)
+        Case{"output_link_to_standard_output", kPlainDesign, "json", {"{design}", "-o", "/proc/self/fd/1"}, 0, "", {},
+             [](const fs::path&, const Result& r) { EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out; }, {}},
+        Case{"output_character_device", kPlainDesign, "json", {"{design}", "-o", "{dir}/null"}, 0, "",
+             [](const fs::path& dir) { return mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+             [](const fs::path& dir, const Result&) {
+                 struct stat st {};
+                 ASSERT_EQ(0, stat((dir / "null").c_str(), &st));
+                 EXPECT_TRUE(S_ISCHR(st.st_mode));
+                 EXPECT_EQ(makedev(1, 3), st.st_rdev);
+             }, {}},
+        Case{"output_fifo", kPlainDesign, "json", {"{design}", "-o", "{dir}/fifo"}, 0, "",
+             [](const fs::path& dir) {
+                 if (mkfifo((dir / "fifo").c_str(), 0666) != 0) return false;
+                 // A reader that keeps what comes through.
+                 std::thread([fifo = dir / "fifo", copy = dir / "from-fifo"] {
+                     WriteFile(copy, ReadFileOr(fifo, ""));
+                 }).detach();
+                 return true;
+             },
+             [](const fs::path& dir, const Result&) {
+                 struct stat st {};
+                 ASSERT_EQ(0, lstat((dir / "fifo").c_str(), &st));
+                 EXPECT_TRUE(S_ISFIFO(st.st_mode));
+                 for (int i = 0; i < 200 && !ReadFileOr(dir / "from-fifo", "").ends_with(kEnd); ++i) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 }
+                 EXPECT_TRUE(ReadFileOr(dir / "from-fifo", "").ends_with(kEnd));
+             }, {}},
+        Case{"output_symbolic_link", kPlainDesign, "json", {"{design}", "-o", "{dir}/link.net"}, 0, "",
+             [](const fs::path& dir) {
+                 fs::create_directory(dir / "boards");
+                 WriteFile(dir / "boards" / "target.net", kOld);
+                 fs::create_symlink("boards/target.net", dir / "link.net");
+                 return true;
+             },
+             [](const fs::path& dir, const Result&) {
+                 EXPECT_TRUE(fs::is_symlink(dir / "link.net"));
+                 EXPECT_EQ("boards/target.net", fs::read_symlink(dir / "link.net").string());
+                 EXPECT_TRUE(ReadFileOr(dir / "boards" / "target.net", "").ends_with(kEnd));
+                 EXPECT_EQ(1, std::distance(fs::directory_iterator(dir / "boards"), fs::directory_iterator()));
+             }, {}},
+        Case{"output_owner_group_and_rights_kept", kPlainDesign, "json", kPlain, 0, "",
+             [](const fs::path& dir) {
+                 // Only root may give a file away.
+                 return geteuid() == 0 && chown((dir / "out.net").c_str(), 65534, 65534) == 0 &&
+                        chmod((dir / "out.net").c_str(), 06751) == 0;
+             },
+             [](const fs::path& dir, const Result&) {
+                 struct stat st {};
+                 ASSERT_EQ(0, stat((dir / "out.net").c_str(), &st));
+                 EXPECT_EQ(65534u, st.st_uid);
+                 EXPECT_EQ(65534u, st.st_gid);
+                 EXPECT_EQ(0751u, st.st_mode & 07777);  // without setuid and setgid
+                 EXPECT_TRUE(ReadFileOr(dir / "out.net", "").ends_with(kEnd));
+             }, {}},
+        Case{"output_not_writable_refused", kPlainDesign, "json", kPlain, 2,
+             "out.net: cannot write the netlist file: Permission denied",
+             [](const fs::path& dir) {
+                 // As a user who may write the folder but not the file.
+                 return geteuid() == 0 && chmod(dir.c_str(), 0777) == 0 &&
+                        chmod((dir / "design.json").c_str(), 0644) == 0 && chmod((dir / "out.net").c_str(), 0444) == 0;
+             },
+             OldNetlistStays, Start{65534}},
+        Case{"output_name_of_255_bytes", kPlainDesign, "json", {"{design}", "-o", "{dir}/" + std::string(251, 'n') + ".net"},
+             0, "", {},
+             [](const fs::path& dir, const Result&) {
+                 EXPECT_TRUE(ReadFileOr(dir / (std::string(251, 'n') + ".net"), "").ends_with(kEnd));
+             }, {}},
+        // The log.
+        Case{"log_cannot_be_written", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "/dev/full"}, 2,
+             "/dev/full: cannot write the log file: No space left on device", {}, OldNetlistStays, {}},
+        Case{"log_of_a_run_that_fails_early", "{\"nets\": 5}", "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},
+             2, "design.json:1:10: \"nets\" must be an array",
+             [](const fs::path& dir) {
+                 WriteFile(dir / "run.log", "Initializing\nDone\n");
+                 return true;
+             },
+             [](const fs::path& dir, const Result& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
+             }, {}},
+        Case{"netlist_cannot_be_put_in_place", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},
+             2, "out.net: cannot write the netlist file: File too large", {},
+             [](const fs::path& dir, const Result& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
+             },
+             Start{0, 200}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

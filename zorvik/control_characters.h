@@ -1,0 +1,24 @@
+// Control characters (U+0000 to U+001F and U+007F) in design texts. None may
+// reach the netlist or the session log: a line break there would start a
+// record of its own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zorvik {
+
+inline bool IsControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The offset of the first control character in `text`, or npos.
+size_t FirstControlCharacter(std::string_view text);
+
+// Makes each run of control characters in `text` one blank; true when it
+// changed anything.
+bool BlankControlRuns(std::string& text);
+
+// The words for a control character in a message: "U+000A".
+std::string ControlCharacterName(unsigned char c);
+
+}  // namespace zorvik

@@ -1,0 +1,18 @@
+// While a temporary netlist exists, SIGTERM, SIGINT and SIGHUP remove it
+// before they end the process, as they would have ended it: only SIGKILL
+// (or a crash) can leave one behind. A signal the process ignores, or
+// handles itself, is left as it is.
+#pragma once
+
+#include <string>
+
+namespace zorvik {
+
+// Creates the temporary file from `name`, a mkostemp pattern it fills in,
+// and watches it (one file at a time) until ForgetTemporary; a signal that
+// comes while the file is created waits until it is watched. Returns the
+// open file, or -1 with errno set.
+int CreateWatchedTemporary(std::string& name);
+void ForgetTemporary();
+
+}  // namespace zorvik
