@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev libxcb1-dev fonts-dejavu-core
+  xvfb icewm xdotool x11-utils
 )
 
 missing=()

@@ -48,7 +48,12 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
     return 1;
 }
 
+// The reason the last run or check that failed gave, for front ends that
+// show it to a person; see LastFailure.
+std::string gLastFailure;
+
 void ReportFailure(const std::string& why) {
+    gLastFailure = why;
     const std::string line = why + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
@@ -61,6 +66,7 @@ extern "C" {
 int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* /*secondText*/,
                    void* /*window*/) {
     gSession.reset();  // a run that was never ended is abandoned
+    gLastFailure.clear();
     auto session = std::make_unique<zorvik::Session>();
     std::string error;
     if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
@@ -75,6 +81,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
 // and writes nothing. Front ends look it up at run time, so a library without
 // it can still stand in.
 ZORVIK_API int32_t CheckDesign(const char* commandLine) {
+    gLastFailure.clear();
     zorvik::LibraryArguments args;
     std::string error;
     zorvik::Design design;
@@ -86,7 +93,15 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
     return 0;
 }
 
+// Not one of the 22 either: the one line that the last failed InitNetDLL,
+// NetDLLCleanup or CheckDesign wrote to standard error, without its line end;
+// an empty text when the last of them succeeded. The text stays valid until
+// the next of these calls. Front ends look it up at run time, like
+// CheckDesign.
+ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
+
 int32_t NetDLLCleanup(void) {
+    gLastFailure.clear();
     if (!gSession) return 0;
     std::string error;
     const bool ok = gSession->finish(error);
