@@ -383,8 +383,7 @@ private slots:
             form.close();
             QCOMPARE(r.programEnds, 0);
             OpenWindows(boxName).first()->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY2(r.programEnds == 1, boxName);
+            QTRY_VERIFY2(r.programEnds == 1, boxName);
             QVERIFY(r.runs.empty());
         }
     }

@@ -62,6 +62,8 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/home"
+# Under the sanitizers: what libraries below Qt's X11 platform leak is not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 chmod 700 "$work/home"
 
 HOME="$work/home" icewm >"$work/icewm.log" 2>&1 &

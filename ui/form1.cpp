@@ -183,12 +183,13 @@ namespace {
 
 // Shows a box that is not open, built afresh; a box already open is only
 // brought to the front. The boxes have no owner: the dialog stays usable.
-// `closed` runs when the box has been closed and is going away.
+// `closed` runs once the box, closed, is gone (queued: the box is no
+// longer half destroyed, and its QPointer is null).
 template <typename Box, typename Closed>
 void ShowOrRaise(QPointer<Box>& box, QWidget* dialog, Closed closed) {
     if (!box) {
         box = new Box();
-        QObject::connect(box, &QObject::destroyed, dialog, closed);
+        QObject::connect(box, &QObject::destroyed, dialog, closed, Qt::QueuedConnection);
         box->show();
     }
     box->raise();
