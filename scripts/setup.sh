@@ -6,10 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev libxcb1-dev fonts-dejavu-core
   # The install test reads the manual pages, the desktop entry, the MIME
   # types and the bash completion with Debian's own tools.
   man-db groff-base desktop-file-utils shared-mime-info bash-completion
+  # The dialog's tests run the real program under an X server and a window
+  # manager, driven by synthetic keys and clicks.
+  xvfb icewm xdotool x11-utils
 )
 
 missing=()

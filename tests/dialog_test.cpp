@@ -49,6 +49,7 @@ struct Recorder {
             runCommandLines.push_back(host.commandLine);
             runWindows.push_back(host.windowHandle);
             if (!statusToShow.empty()) host.showStatusMessage(statusToShow);
+            return RunOutcome::Written;
         };
         s.endProgram = [this] { ++programEnds; };
         return s;
@@ -367,9 +368,54 @@ private slots:
             Form1 form("", r.services());
             form.show();
             form.close();
-            QCOMPARE(r.programEnds, 1);  // the program ends with its last window
+            QCOMPARE(r.programEnds, 2);  // no other window open: at once
+            QCOMPARE(form.ExitStatus(), 0);
         }
         QVERIFY(r.runs.empty());
+    }
+
+    void closeBoxWaitsForTheOpenBoxes() {
+        for (const char* boxName : {"frmAbout", "frmwarning"}) {
+            Recorder r;
+            Form1 form("", r.services());
+            form.show();
+            Child<QPushButton>(&form, boxName == std::string("frmAbout") ? "Command3" : "MakeNetlist")->click();
+            form.close();
+            QCOMPARE(r.programEnds, 0);
+            OpenWindows(boxName).first()->close();
+            QTRY_VERIFY2(r.programEnds == 1, boxName);
+            QVERIFY(r.runs.empty());
+        }
+    }
+
+    void runThatCannotStartShowsTheLibrarysReason_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no design") << "" << "out.net" << "bad command line: no design file given";
+        QTest::newRow("missing design") << "/nonexistent/board.json" << "out.net" << "/nonexistent/board.json";
+        QTest::newRow("output in a missing folder") << TARVEX_DEMO_DESIGN << "/nonexistent/out.net"
+                                                    << "/nonexistent/out.net";
+    }
+
+    // The run and the library are the real ones; only the box is the test's.
+    void runThatCannotStartShowsTheLibrarysReason() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        QStringList boxes;
+        int ends = 0;
+        DialogServices services = DialogServices::Standard();
+        services.showStatusBox = [&boxes](QWidget*, const QString& text) { boxes << text; };
+        services.endProgram = [&ends] { ++ends; };
+        Form1 form(commandLine.toStdString(), services);
+        Child<QLineEdit>(&form, "Iwl")->setText(output);
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(reason), qPrintable(boxes[0]));
+        QVERIFY2(!boxes[0].contains('\n'), "one line");
+        QCOMPARE(form.ExitStatus(), 2);
+        QCOMPARE(ends, 1);
     }
 
     void statusBoxFromTheRun() {
@@ -381,6 +427,7 @@ private slots:
         Child<QPushButton>(&form, "MakeNetlist")->click();
         QCOMPARE(r.statusBoxes, QStringList{"Netlister reported warnings -- check Session Log"});
         QCOMPARE(r.programEnds, 1);
+        QCOMPARE(form.ExitStatus(), 0);  // warnings: written, as the command-line tool says
     }
 
     void sharedAccessKeyMovesBetweenItsOwners() {
@@ -391,13 +438,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QWidget* header = Child<QWidget>(&form, "Check5");
         QWidget* highspeed = Child<QWidget>(&form, "Check6");
+        // From OK: the first owner in the tab order, then the other, then
+        // the first again.
+        for (QWidget* next : {header, highspeed, header}) {
+            QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // From a control past both in the tab order: round to the first.
+        Child<QWidget>(&form, "Command2")->setFocus();
         QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
-        QWidget* first = QApplication::focusWidget();
-        QVERIFY(first == header || first == highspeed);
-        QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
-        QWidget* second = QApplication::focusWidget();
-        QVERIFY(second == header || second == highspeed);
-        QVERIFY(first != second);
+        QCOMPARE(QApplication::focusWidget(), header);
         QVERIFY(Child<QCheckBox>(&form, "Check5")->isChecked());  // moved, not toggled
         QVERIFY(Child<QCheckBox>(&form, "Check6")->isChecked());
         QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);  // a key of its own clicks

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/dialog_font.h"
+#include "ui/taskbar.h"
 #include "ui/twips.h"
 
 namespace {
@@ -49,6 +50,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setGeometry(QRect(QPoint(Px(2340), Px(1935)), TwipSize(6060, 3480)));
     setFixedSize(TwipSize(6060, 3480));
     FitCaptions(this, 8);
+    KeepOutOfTaskbar(this);
 }
 
 void frmAbout::paintEvent(QPaintEvent* event) {

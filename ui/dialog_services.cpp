@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QIcon>
-#include <QPushButton>
-#include <QMessageBox>
+
+#include "ui/message_box.h"
 
 DialogServices DialogServices::Standard() {
     DialogServices s;
@@ -17,13 +16,8 @@ DialogServices DialogServices::Standard() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
     };
-    s.showStatusBox = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, "Tarvex", text, QMessageBox::Ok, parent);
-        box.button(QMessageBox::Ok)->setIcon(QIcon());  // no icon anywhere in the box
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    };
-    s.runNetlist = [](const char* sFileOut, const RunHost& host) { GenerateNetlist(sFileOut, nullptr, host); };
+    s.showStatusBox = [](QWidget* parent, const QString& text) { ShowMessageBox(parent, text); };
+    s.runNetlist = [](const char* sFileOut, const RunHost& host) { return GenerateNetlist(sFileOut, nullptr, host); };
     s.endProgram = [] {
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);

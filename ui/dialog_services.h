@@ -1,5 +1,5 @@
 // What the options dialog asks of the world outside it: a file chooser, the
-// end-of-run message box, the run itself and the program's end. The program
+// message box, the run itself and the program's end. The program
 // uses the standard ones; tests give their own, so that no test needs a
 // nested modal loop.
 #pragma once
@@ -15,9 +15,11 @@ struct DialogServices {
     // Shows the save dialog with `initialName` in its name field; returns the
     // chosen file's full path, or an empty text when the user cancelled.
     std::function<QString(QWidget* parent, const QString& initialName)> chooseOutputFile;
-    // Shows the modal end-of-run message box.
+    // Shows the modal message box: the end-of-run status, or why nothing
+    // was written.
     std::function<void(QWidget* parent, const QString& text)> showStatusBox;
-    std::function<void(const char* sFileOut, const RunHost& host)> runNetlist;
+    // The run (GenerateNetlist); says whether the netlist was written.
+    std::function<RunOutcome(const char* sFileOut, const RunHost& host)> runNetlist;
     // Ends the program at once, closing every window still open.
     std::function<void()> endProgram;
 

@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
@@ -8,10 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "run/run_options.h"
+#include "run/run_status.h"
 #include "ui/about_box.h"
 #include "ui/dialog_font.h"
+#include "ui/run_failure.h"
+#include "ui/taskbar.h"
 #include "ui/twips.h"
 #include "ui/warning_box.h"
 
@@ -44,6 +51,10 @@ Form1::Form1(std::string commandLine, DialogServices services_, QWidget* parent)
       sCommandLine(std::move(commandLine)),
       services(std::move(services_)) {
     setObjectName("Form1");
+    // The dialog ends the program itself (Cancel, the run, EndIfLastWindow),
+    // rather than Qt when the last window it counts has closed: Qt does not
+    // count tool windows such as the dialog and the About box.
+    QApplication::setQuitOnLastWindowClosed(false);
     setWindowTitle("Netlist Generation for Tarvex Format");
     setFixedSize(TwipSize(9075, 3780));
     BuildControls();
@@ -51,6 +62,7 @@ Form1::Form1(std::string commandLine, DialogServices services_, QWidget* parent)
     SetTabOrder();
     FitCaptions(this, 8);
     MakeNetlist->setFocus();
+    KeepOutOfTaskbar(this);
 }
 
 void Form1::BuildControls() {
@@ -67,6 +79,13 @@ void Form1::BuildControls() {
     Check2 = Place<QCheckBox>(this, "Check2", "Enable  &Part Properties for output", TwipRect(240, 1560, 2895, 255));
     MakeNetlist = PlaceButton(this, "MakeNetlist", "OK", TwipRect(7080, 1560, 975, 375));
     Frame1 = Place<QGroupBox>(this, "Frame1", "Article options", TwipRect(3720, 1680, 2655, 1575));
+    // The frame's title sits on its top edge, breaking the line. (The
+    // application's style puts it above the frame.) The frame alone takes
+    // that style; its option buttons keep the application's.
+    if (QStyle* frameStyle = QStyleFactory::create("Windows")) {
+        frameStyle->setParent(Frame1);
+        Frame1->setStyle(frameStyle);
+    }
     Check3 = Place<QCheckBox>(this, "Check3", "Enable &Net Properties for output", TwipRect(240, 1920, 2775, 255));
     Option1 = Place<QRadioButton>(Frame1, "Option1", "Use article property",
                                   InFrame(TwipRect(3840, 2040, 1935, 255), Frame1));
@@ -107,10 +126,7 @@ void Form1::ConnectRules() {
 
     connect(BrowseButton, &QPushButton::clicked, this, &Form1::Browse);
     connect(MakeNetlist, &QPushButton::clicked, this, &Form1::MakeNetlistClicked);
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        close();
-        services.endProgram();
-    });
+    connect(CancelButton, &QPushButton::clicked, this, &Form1::EndProgram);
     connect(Command1, &QPushButton::clicked, this, &Form1::ClearAll);
     connect(Command2, &QPushButton::clicked, this, &Form1::SetAll);
     connect(Command3, &QPushButton::clicked, this, &Form1::ShowAbout);
@@ -121,6 +137,29 @@ void Form1::SetTabOrder() {
                                    Check3,      Check4, Command1,     Check5,       Check6,  Option2,
                                    Option3,     Option1, Command2,    Command3};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+    // An access key that two captions share moves the focus between them in
+    // this order (see eventFilter).
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Shortcut || !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // Qt hands a shared access key to its owners in turn, in the order they
+    // were made. The dialog gives it to the next owner in the tab order after
+    // the control that has the focus.
+    const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+    QWidget* start = focusWidget() ? focusWidget() : MakeNetlist;
+    for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && button->isEnabled() && button->isVisibleTo(this) &&
+            QKeySequence::mnemonic(button->text()) == key) {
+            w->setFocus(Qt::ShortcutFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void Form1::DeselectOptions() {
@@ -144,10 +183,13 @@ namespace {
 
 // Shows a box that is not open, built afresh; a box already open is only
 // brought to the front. The boxes have no owner: the dialog stays usable.
-template <typename Box>
-void ShowOrRaise(QPointer<Box>& box) {
+// `closed` runs once the box, closed, is gone (queued: the box is no
+// longer half destroyed, and its QPointer is null).
+template <typename Box, typename Closed>
+void ShowOrRaise(QPointer<Box>& box, QWidget* dialog, Closed closed) {
     if (!box) {
         box = new Box();
+        QObject::connect(box, &QObject::destroyed, dialog, closed, Qt::QueuedConnection);
         box->show();
     }
     box->raise();
@@ -156,9 +198,31 @@ void ShowOrRaise(QPointer<Box>& box) {
 
 }  // namespace
 
-void Form1::ShowAbout() { ShowOrRaise(About); }
+void Form1::ShowAbout() { ShowOrRaise(About, this, [this] { EndIfLastWindow(); }); }
 
-void Form1::ShowFileNameWarning() { ShowOrRaise(Warning); }
+void Form1::ShowFileNameWarning() { ShowOrRaise(Warning, this, [this] { EndIfLastWindow(); }); }
+
+void Form1::EndProgram() {
+    bEnding = true;
+    close();
+    services.endProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (bEnding) return;
+    // The close box or the window manager's close: no run. The program ends
+    // now, or when the last box still open is closed.
+    bClosedWithoutRun = true;
+    EndIfLastWindow();
+}
+
+void Form1::EndIfLastWindow() {
+    if (bEnding || !bClosedWithoutRun) return;
+    if ((About && About->isVisible()) || (Warning && Warning->isVisible())) return;
+    bEnding = true;
+    services.endProgram();
+}
 
 void Form1::Browse() {
     const QString chosen = services.chooseOutputFile(this, sLastChosen);
@@ -188,6 +252,7 @@ void Form1::RunFromDialog() {
     RunOptions.bUseVarenummer = Option3->isChecked();
 
     sFileOut = Iwl->text();
+    bEnding = true;  // the program ends when the run is over
     // The window stays, hidden, for the run: the library takes it as the
     // program's window.
     hide();
@@ -198,7 +263,14 @@ void Form1::RunFromDialog() {
         host.showStatusMessage = [this](const std::string& text) {
             services.showStatusBox(this, QString::fromStdString(text));
         };
-        services.runNetlist(QFile::encodeName(sFileOut).constData(), host);
+        const RunOutcome outcome = services.runNetlist(QFile::encodeName(sFileOut).constData(), host);
+        if (outcome == RunOutcome::Written) {
+            nExitStatus = sRunStatus == "E" ? ExitWithErrors : ExitWritten;
+        } else {
+            // Nothing was written: the person who pressed OK is told why.
+            nExitStatus = ExitNotWritten;
+            services.showStatusBox(this, RunFailureText(outcome));
+        }
     }
     services.endProgram();
 }

@@ -25,6 +25,18 @@ public:
     // `commandLine` is the program's command line, handed to the run as it is.
     Form1(std::string commandLine, DialogServices services, QWidget* parent = nullptr);
 
+    // The program's exit status, the command-line tool's: 0 when no run was
+    // made (Cancel, the close box) or the netlist was written without errors
+    // in the log, 1 when it was written with errors, 2 when the run wrote
+    // nothing.
+    int ExitStatus() const { return nExitStatus; }
+
+    enum : int { ExitWritten = 0, ExitWithErrors = 1, ExitNotWritten = 2 };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildControls();
     void ConnectRules();
@@ -38,32 +50,39 @@ private:
     void SetAll();
     void ClearAll();
     void DeselectOptions();
+    // Cancel: closes every window and ends the program, with no run.
+    void EndProgram();
+    // After the close box: ends the program once no box is open any more.
+    void EndIfLastWindow();
 
     std::string sCommandLine;
     DialogServices services;
     QString sFileOut;
     QString sLastChosen = "*.*";  // what the save dialog shows when it opens
+    int nExitStatus = ExitWritten;
+    bool bClosedWithoutRun = false;  // closed by its close box, with no run
+    bool bEnding = false;            // the program's end is under way
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Iwl = nullptr;
-    QPushButton* BrowseButton = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QCheckBox* Check3 = nullptr;
-    QCheckBox* Check4 = nullptr;
-    QCheckBox* Check5 = nullptr;
-    QCheckBox* Check6 = nullptr;
-    QPushButton* MakeNetlist = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
-    QRadioButton* Option3 = nullptr;
-    QButtonGroup* OptionGroup = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command3 = nullptr;
+    QLabel* Label1 = nullptr;              // "&Output Filename:", the file name box's label
+    QLineEdit* Iwl = nullptr;              // the output file name box
+    QPushButton* BrowseButton = nullptr;   // "&Browse...": the save dialog
+    QCheckBox* Check1 = nullptr;           // "&Sort Nets by Net Name"
+    QCheckBox* Check2 = nullptr;           // "Enable  &Part Properties for output"
+    QCheckBox* Check3 = nullptr;           // "Enable &Net Properties for output"
+    QCheckBox* Check4 = nullptr;           // "Enable &Article Property for output"
+    QCheckBox* Check5 = nullptr;           // "Create &header with titleblock information"
+    QCheckBox* Check6 = nullptr;           // "Enable &Highspeed package"
+    QPushButton* MakeNetlist = nullptr;    // "OK": the run
+    QGroupBox* Frame1 = nullptr;           // "Article options", the frame around the three options
+    QRadioButton* Option1 = nullptr;       // "Use article property"
+    QRadioButton* Option2 = nullptr;       // "Use Part Number property"
+    QRadioButton* Option3 = nullptr;       // "Use Varenummer property"
+    QButtonGroup* OptionGroup = nullptr;   // makes Option1 to Option3 exclusive
+    QPushButton* CancelButton = nullptr;   // "&Cancel": ends the program without a run
+    QPushButton* Command1 = nullptr;       // "C&lear All"
+    QPushButton* Command2 = nullptr;       // "Se&t All"
+    QPushButton* Command3 = nullptr;       // "About": the About box
 
-    QPointer<frmAbout> About;
-    QPointer<frmwarning> Warning;
+    QPointer<frmAbout> About;        // the About box, while it is open
+    QPointer<frmwarning> Warning;    // the missing file name warning box, while it is open
 };

@@ -1,5 +1,6 @@
 // tarvexnet: the program the schematic host starts. It opens the options
-// dialog; OK makes the run.
+// dialog; OK makes the run. The exit status is the command-line tool's: 0,
+// 1 when the session log holds errors, 2 when nothing was written.
 #include <QApplication>
 #include <string>
 #include <vector>
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Form1 form(commandLine, DialogServices::Standard());
     form.show();
-    return app.exec();
+    app.exec();
+    // The dialog knows how its run went; the event loop's own answer adds
+    // nothing to that.
+    return form.ExitStatus();
 }

@@ -45,11 +45,21 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
     return 1;
 }
 
-// One line on standard error: why a run failed, or what a reader changed.
-void ReportFailure(const std::string& why) {
-    const std::string line = why + "\n";
+// The reason the last run or check that failed gave, for front ends that
+// show it to a person; see LastFailure.
+std::string gLastFailure;
+
+// One line on standard error: what a reader changed in the design.
+void ReportNotice(const std::string& notice) {
+    const std::string line = notice + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
+}
+
+// One line on standard error, kept for LastFailure: why a run failed.
+void ReportFailure(const std::string& why) {
+    gLastFailure = why;
+    ReportNotice(why);
 }
 
 }  // namespace
@@ -59,13 +69,14 @@ extern "C" {
 int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* /*secondText*/,
                    void* /*window*/) {
     gSession.reset();  // a run that was never ended is abandoned
+    gLastFailure.clear();
     auto session = std::make_unique<zorvik::Session>();
     std::string error;
     if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
         ReportFailure(error);
         return 1;
     }
-    if (!session->readerNotice().empty()) ReportFailure(session->readerNotice());
+    if (!session->readerNotice().empty()) ReportNotice(session->readerNotice());
     gSession = std::move(session);
     return 0;
 }
@@ -74,6 +85,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
 // and writes nothing. Front ends look it up at run time, so a library without
 // it can still stand in.
 ZORVIK_API int32_t CheckDesign(const char* commandLine) {
+    gLastFailure.clear();
     zorvik::LibraryArguments args;
     std::string error;
     zorvik::Design design;
@@ -82,11 +94,19 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
         ReportFailure(error);
         return 1;
     }
-    if (!design.readerNotice.empty()) ReportFailure(design.readerNotice);
+    if (!design.readerNotice.empty()) ReportNotice(design.readerNotice);
     return 0;
 }
 
+// Not one of the 22 either: the one line that the last failed InitNetDLL,
+// NetDLLCleanup or CheckDesign wrote to standard error, without its line end;
+// an empty text when the last of them succeeded. The text stays valid until
+// the next of these calls. Front ends look it up at run time, like
+// CheckDesign.
+ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
+
 int32_t NetDLLCleanup(void) {
+    gLastFailure.clear();
     if (!gSession) return 0;
     std::string error;
     const bool ok = gSession->finish(error);
