@@ -52,58 +52,21 @@ bool Generate(const char* components, const fs::path& design) {
     return gen > 0 && waitpid(gen, &status, 0) == gen && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(Kill, ExistingNetlistSurvivesAKilledRun) {
-    const TempDir dir;
-    const fs::path design = dir.path() / "large.json";
-    const fs::path output = dir.path() / "out.net";
-    ASSERT_TRUE(Generate("160000", design));
-    int status = 0;
+const std::string kOldNetlist = "OLD NETLIST, the only good one\r\n|********** The end **********";
 
-    const std::string old = "OLD NETLIST, the only good one\r\n|********** The end **********";
+// Runs the tool over an old netlist once for each threshold and sends it
+// `signal` as soon as its temporary file holds that many bytes; `check` is
+// given each killed run's wait status. Answers how many runs were killed
+// while writing (a run may finish before its threshold is reached).
+template <typename Check>
+int KillWhileWriting(const fs::path& design, const fs::path& output, std::initializer_list<uintmax_t> thresholds,
+                     int signal, Check&& check) {
     int killedWhileWriting = 0;
-    for (const uintmax_t threshold : {uintmax_t(0), uintmax_t(64) << 10, uintmax_t(2) << 20, uintmax_t(8) << 20,
-                                      uintmax_t(16) << 20}) {
-        WriteFile(output, old);
+    for (const uintmax_t threshold : thresholds) {
+        WriteFile(output, kOldNetlist);
         const pid_t pid = Spawn({TARVEX_CLI, "-o", output.string(), design.string()});
-        ASSERT_GT(pid, 0);
-        bool killed = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) break;  // it finished first
-            const std::vector<fs::path> temporaries = Temporaries(output);
-            std::error_code ec;
-            if (!temporaries.empty() && fs::file_size(temporaries[0], ec) >= threshold && !ec) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                killed = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (!killed) continue;
-        ++killedWhileWriting;
-        EXPECT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(old, ReadFileOr(output, "(gone)")) << "killed at " << threshold << " bytes";
-        // What a killed run leaves is named for what it is, and can go.
-        for (const fs::path& t : Temporaries(output)) fs::remove(t);
-    }
-    EXPECT_GE(killedWhileWriting, 3);
-}
-
-class KillBySignal : public testing::TestWithParam<int> {};
-
-TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
-    const int signal = GetParam();
-    const TempDir dir;
-    const fs::path design = dir.path() / "large.json";
-    const fs::path output = dir.path() / "out.net";
-    ASSERT_TRUE(Generate("160000", design));
-    const std::string old = "OLD NETLIST, the only good one\r\n|********** The end **********";
-    int killedWhileWriting = 0;
-    for (const uintmax_t threshold : {uintmax_t(0), uintmax_t(1) << 20, uintmax_t(8) << 20}) {
-        WriteFile(output, old);
-        const pid_t pid = Spawn({TARVEX_CLI, "-o", output.string(), design.string()});
-        ASSERT_GT(pid, 0);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return killedWhileWriting;
         int status = 0;
         bool killed = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -121,12 +84,43 @@ TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
         }
         if (!killed) continue;
         ++killedWhileWriting;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        EXPECT_EQ(old, ReadFileOr(output, "(gone)")) << "killed at " << threshold << " bytes";
-        EXPECT_EQ(0u, Temporaries(output).size()) << "killed at " << threshold << " bytes";
+        check(status, threshold);
+        // What a killed run leaves is named for what it is, and can go.
         for (const fs::path& t : Temporaries(output)) fs::remove(t);
     }
-    EXPECT_GE(killedWhileWriting, 2);
+    return killedWhileWriting;
+}
+
+TEST(Kill, ExistingNetlistSurvivesAKilledRun) {
+    const TempDir dir;
+    const fs::path design = dir.path() / "large.json";
+    const fs::path output = dir.path() / "out.net";
+    ASSERT_TRUE(Generate("160000", design));
+    const int killed = KillWhileWriting(
+        design, output, {uintmax_t(0), uintmax_t(64) << 10, uintmax_t(2) << 20, uintmax_t(8) << 20, uintmax_t(16) << 20},
+        SIGKILL, [&](int status, uintmax_t threshold) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(kOldNetlist, ReadFileOr(output, "(gone)")) << "killed at " << threshold << " bytes";
+        });
+    EXPECT_GE(killed, 3);
+}
+
+class KillBySignal : public testing::TestWithParam<int> {};
+
+TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
+    const int signal = GetParam();
+    const TempDir dir;
+    const fs::path design = dir.path() / "large.json";
+    const fs::path output = dir.path() / "out.net";
+    ASSERT_TRUE(Generate("160000", design));
+    const int killed = KillWhileWriting(
+        design, output, {uintmax_t(0), uintmax_t(1) << 20, uintmax_t(8) << 20}, signal,
+        [&](int status, uintmax_t threshold) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_EQ(kOldNetlist, ReadFileOr(output, "(gone)")) << "killed at " << threshold << " bytes";
+            EXPECT_EQ(0u, Temporaries(output).size()) << "killed at " << threshold << " bytes";
+        });
+    EXPECT_GE(killed, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
