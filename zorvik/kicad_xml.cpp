@@ -4,6 +4,7 @@
 
 #include "kicad_netlist.h"
 #include "source_position.h"
+#include "xml_syntax.h"
 
 namespace zorvik {
 namespace {
@@ -19,6 +20,12 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
     const pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
+        // The parser's place is often a little past or before the fault: the
+        // exact pass says where the markup breaks.
+        if (XmlSyntaxFault fault; FindXmlSyntaxFault(text.data(), text.size(), fault)) {
+            error = path + ":" + LineAndColumn(text.data(), fault.offset) + ": " + fault.message;
+            return false;
+        }
         const size_t at = result.offset < 0 ? 0 : std::min(static_cast<size_t>(result.offset), text.size());
         error = path + ":" + LineAndColumn(text.data(), at) + ": malformed XML: " + result.description();
         return false;
