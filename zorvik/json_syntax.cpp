@@ -326,17 +326,46 @@ private:
             return true;
         }
         if (c == 'u') {
+            // A character past U+FFFF is written as two escapes, D800 to
+            // DBFF and then DC00 to DFFF; either half alone is no character.
+            const size_t at = pos_ - 1;
             ++pos_;
-            for (int k = 0; k < 4; ++k, ++pos_) {
-                if (pos_ >= size_) return !fail(size_, "end of file", "four hexadecimal digits after \\u");
-                if (!IsHex(text_[pos_])) {
-                    return !fail(pos_, inTextFound(pos_), "four hexadecimal digits after \\u");
+            uint32_t unit = 0;
+            if (!hexDigits(unit)) return false;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                return !fail(at, "'" + std::string(text_ + at, 6) + "'", "a character's escape",
+                             "a second half of a surrogate pair must follow a first half (\\uD800 to \\uDBFF)");
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const std::string expected = "'\\u' and the second half of the pair that '" +
+                                             std::string(text_ + at, 6) + "' begins (DC00 to DFFF)";
+                if (pos_ + 1 >= size_) {
+                    return !fail(size_, "end of file", expected);
+                }
+                if (text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return !fail(pos_, inTextFound(pos_), expected);
+                const size_t second = pos_;
+                pos_ += 2;
+                if (!hexDigits(unit)) return false;
+                if (unit < 0xDC00 || unit > 0xDFFF) {
+                    return !fail(second, "'" + std::string(text_ + second, 6) + "'", expected);
                 }
             }
             return true;
         }
         return !fail(pos_, inTextFound(pos_), "an escape: \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u and four hexadecimal digits",
                      "a backslash in a text is written \\\\");
+    }
+
+    // The four hexadecimal digits of a \\u escape, from pos_.
+    bool hexDigits(uint32_t& unit) {
+        unit = 0;
+        for (int k = 0; k < 4; ++k, ++pos_) {
+            if (pos_ >= size_) return !fail(size_, "end of file", "four hexadecimal digits after \\u");
+            const char d = text_[pos_];
+            if (!IsHex(d)) return !fail(pos_, inTextFound(pos_), "four hexadecimal digits after \\u");
+            unit = unit * 16 + static_cast<uint32_t>(IsDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+        }
+        return true;
     }
 
     std::string inTextFound(size_t at) {
