@@ -43,7 +43,9 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
     auto* output = app.add_option("-o,--output", request.output, "netlist file to write (- for standard output)")->type_name("FILE");
     app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
-    app.add_option("--log", request.logFile, "also write the session log to FILE")->type_name("FILE");
+    app.add_option("--log", request.logFile,
+                   "also write the session log to FILE (with --check: the check's outcome)")
+        ->type_name("FILE");
     app.add_flag("--no-sort", noSort, "do not sort the nets by name");
     app.add_flag("--no-part-properties", noPartProperties,
                  "no placement attributes and no block definitions");

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"malformed_json", "{\n  \"nets\": [\n    {\"name\": \"A\" \"kind\": \"L\"}\n  ]\n}", kPlain,
                  "design.json:3:"},
         BadInput{"wrong_type", "{\n  \"components\": [\n    {\"reference\": 5}\n  ]\n}", kPlain,
-                 "design.json:3:19: \"reference\" must be a text, found a number"},
+                 "design.json:3:19: a component's \"reference\" must be a text, found a number"},
         BadInput{"unknown_key", "{\"nets\": [{\"nmae\": \"A\"}]}", kPlain,
                  "design.json:1:12: unknown key \"nmae\" in a net"},
         BadInput{"duplicate_property", "{\"components\": [{\"properties\": {\"X\": \"1\", \"X\": \"2\"}}]}",
@@ -113,23 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"duplicate_key", "{\"nets\": [], \"nets\": []}", kPlain,
                  "design.json:1:14: key \"nets\" given twice in the design"},
         BadInput{"nul_in_text", "{\"components\": [{\"reference\": \"A\\u0000B\"}]}", kPlain,
-                 "design.json:1:31: \"reference\" holds a NUL character"},
+                 "design.json:1:31: a component's \"reference\" holds a NUL character"},
         BadInput{"pin_type_8", "{\"nets\": [{\"pins\": [{\"type\": 8}]}]}", kPlain,
-                 "design.json:1:30: \"type\" must be an integer from 0 to 7, found 8"},
+                 "design.json:1:30: a pin's \"type\" must be an integer from 0 to 7, found 8"},
         BadInput{"fractional_number", "{\"nets\": [{\"number\": 1.5}]}", kPlain,
                  "\"number\" must be an integer from 0 to 2147483647, found 1.5"},
         BadInput{"negative_number", "{\"nets\": [{\"number\": -1}]}", kPlain, "found -1"},
         BadInput{"root_not_object", "[1, 2]", kPlain, "design.json:1:1: the design must be one JSON object"},
-        BadInput{"trailing_text", "{} {}", kPlain, "design.json:1:4: unexpected text after the end"},
+        BadInput{"trailing_text", "{} {}", kPlain, "design.json:1:4: malformed JSON: found '{', expected end of file"},
         BadInput{"empty_file", "", kPlain, "design.json: the design file is empty"},
         BadInput{"whitespace_only", " \n\t\n", kPlain, "design.json: the design file is empty"},
         BadInput{"invalid_utf8", "{\n \"nets\": [{\"name\": \"A\xff\"}]\n}", kPlain,
                  "design.json:2:22: the design file is not valid UTF-8"},
-        BadInput{"unclosed_text", "{\"nets\": [{\"name\": \"A}]}", kPlain, "design.json:1:20:"},
+        BadInput{"unclosed_text", "{\"nets\": [{\"name\": \"A}]}", kPlain,
+                 "design.json:1:25: malformed JSON: found end of file, expected '\"'; the text that starts at 1:20"},
         BadInput{"kicad_truncated", "(export (version \"E\")\n  (components\n    (comp (ref \"R1\")", kPlain,
-                 "design.json:3:5: unexpected end of file: this '(' is never closed"},
+                 "design.json:3:21: found end of file, expected ')' to close the '(' at 3:5"},
         BadInput{"kicad_unbalanced_quote", "(export (version \"E\")\n  (nets (net (name \"A))))\n", kPlain,
-                 "design.json:2:20: a text is not closed by a double quote"},
+                 "design.json:3:1: found end of file, expected '\"' to close the text that starts at 2:20"},
         BadInput{"kicad_not_export", "(kicad_sch (version 20230121))", kPlain,
                  "design.json:1:1: not a KiCad netlist"},
         BadInput{"xml_not_a_netlist", "<?xml version=\"1.0\"?>\n<html><body/></html>\n", kPlain,
@@ -185,7 +186,7 @@ TEST(Cli, CheckReadsTheDesignAndWritesNothing) {
     EXPECT_EQ("", r.err);
     r = RunTool({"--check", bad.string()}, scratch.path());
     EXPECT_EQ(2, r.exitCode);
-    EXPECT_NE(std::string::npos, r.err.find("bad.json:1:20: \"name\" must be a text, found a number"));
+    EXPECT_NE(std::string::npos, r.err.find("bad.json:1:20: a net's \"name\" must be a text, found a number"));
     EXPECT_EQ((std::vector<std::string>{"bad.json", "good.json"}), FilesIn(work.path()));
     r = RunTool({"--check", good.string(), "-o", (work.path() / "x.net").string()}, scratch.path());
     EXPECT_EQ(2, r.exitCode);  // --check writes nothing, so it takes no output

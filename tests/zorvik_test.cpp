@@ -259,7 +259,7 @@ TEST(Properties, NulBytesAreRefusedWhereverTheyStand) {
     } cases[] = {
         {R"({"components": [{"reference": "A)"s + '\0' + R"(B"}]})", ":1:33: malformed JSON: a text holds a control"},
         {"{\"nets\": [{\"name\": \"A\tB\"}]}", ":1:22: malformed JSON: a text holds a control"},
-        {R"({"components": [{"reference": "A\u0000B"}]})", ":1:31: \"reference\" holds a NUL character"},
+        {R"({"components": [{"reference": "A\u0000B"}]})", ":1:31: a component's \"reference\" holds a NUL character"},
         {R"({"nets": [{"properties": {"Cl)"s + '\0' + R"(ass": "PWR"}}]})", ":1:30: malformed JSON: a text holds a control"},
         {R"({"nets": [{"properties": {"Cl\u0000ass": "PWR"}}]})", ":1:27: a key holds a NUL character"},
     };

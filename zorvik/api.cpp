@@ -1,5 +1,8 @@
 // The library's exported functions: thin C entry points over one Session.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <memory>
@@ -10,6 +13,7 @@
 #include "run/zorvik.h"
 #include "command_line.h"
 #include "design_reader.h"
+#include "output_files.h"
 #include "session.h"
 
 namespace {
@@ -62,6 +66,27 @@ void ReportFailure(const std::string& why) {
     ReportNotice(why);
 }
 
+std::string Count(size_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+bool WriteCheckLog(const std::string& path, const std::string& line, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = path + ": cannot create the log file: " + std::strerror(errno);
+        return false;
+    }
+    zorvik::BufferedFile log;
+    log.attach(fd, true);
+    log.write(line);
+    log.write("\n");
+    if (!log.close(error)) {
+        error = path + ": cannot write the log file: " + error;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,18 +109,36 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
 // Not one of the 22: reads and checks the design named on the command line,
 // and writes nothing. Front ends look it up at run time, so a library without
 // it can still stand in.
+// With --log, the check's outcome also goes to the log file: the one line
+// of a failure, or what the good design holds.
 ZORVIK_API int32_t CheckDesign(const char* commandLine) {
     gLastFailure.clear();
     zorvik::LibraryArguments args;
     std::string error;
     zorvik::Design design;
-    if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error) ||
-        !zorvik::ReadDesign(args.design, design, error)) {
+    if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error)) {
         ReportFailure(error);
         return 1;
     }
-    if (!design.readerNotice.empty()) ReportNotice(design.readerNotice);
-    return 0;
+    if (!args.logFile.empty() && zorvik::SameFile(args.logFile, args.design)) {
+        ReportFailure(args.logFile + ": the log file is the design file itself");
+        return 1;
+    }
+    const bool good = zorvik::ReadDesign(args.design, design, error);
+    if (!good) ReportFailure(error);
+    if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
+    if (!args.logFile.empty()) {
+        const std::string outcome =
+            good ? args.design + ": the design is good: " + Count(design.components.size(), "component") + ", " +
+                       Count(design.nets.size(), "net") + ", " + Count(design.pins.size(), "pin")
+                 : error;
+        std::string logError;
+        if (!WriteCheckLog(args.logFile, outcome, logError)) {
+            ReportFailure(logError);
+            return 1;
+        }
+    }
+    return good ? 0 : 1;
 }
 
 // Not one of the 22 either: the one line that the last failed InitNetDLL,

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "control_characters.h"
+#include "json_syntax.h"
 #include "large_pages.h"
 #include "source_position.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 using namespace simdjson;
 
+// What a value is, told by its first byte. The grammar is checked before a
+// type error is reported, so the token is a whole JSON value.
 const char* Describe(std::string_view token) {
     if (token.empty()) return "nothing";
     switch (token[0]) {
@@ -29,6 +32,8 @@ const char* Describe(std::string_view token) {
         default: return "a number";
     }
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string TrimToken(std::string_view token) {
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' ||
@@ -99,6 +104,22 @@ constexpr const char* kPinKeys[] = {"reference", "number", "name", "type"};
 static_assert(std::size(kPinKeys) == size_t(PinKey::Count));
 const Schema kPinSchema{"a pin", kPinKeys};
 
+// What a value is to the schema, for messages: "a component", "a net's
+// \"pins\"", "a component's property \"X\"". Only a failure builds the words.
+struct Subject {
+    const Schema* owner;    // the object the value stands in, or the element's own schema
+    std::string_view key;   // empty for an element of an array
+    bool property = false;  // a property value, `key` its name
+
+    std::string words() const {
+        if (key.empty()) return owner->what;
+        const std::string quoted = "\"" + std::string(key) + "\"";
+        if (property) return std::string(owner->what) + "'s property " + quoted;
+        if (owner == &kRootSchema) return quoted;
+        return std::string(owner->what) + "'s " + quoted;
+    }
+};
+
 class Reader {
 public:
     Reader(const std::string& path, Design& design, std::string& error)
@@ -108,7 +129,11 @@ public:
         begin_ = design_.source.data();
         size_ = design_.source.size();
         ReserveFor(size_);
-        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
+        // A byte order mark is passed over; texts and places still count
+        // from the file's first byte.
+        if (std::string_view(begin_, std::min<size_t>(size_, 3)) == kByteOrderMark) start_ = 3;
+        if (auto e = parser_.iterate(begin_ + start_, size_ - start_, size_ - start_ + SIMDJSON_PADDING)
+                         .get(doc_)) {
             return failStage1(e);
         }
         // A control character written as it is: simdjson refuses all but
@@ -117,7 +142,7 @@ public:
             return failAt(static_cast<const char*>(del),
                           "the design file holds a control character (U+007F), which no text may hold");
         }
-        size_t first = 0;
+        size_t first = start_;
         while (first < size_ && std::strchr(" \t\r\n", begin_[first]) != nullptr) ++first;
         if (first < size_ && begin_[first] != '{') {
             return failAt(begin_ + first, std::string("the design must be one JSON object, found ") +
@@ -154,7 +179,15 @@ private:
         if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
     }
 
+    // Every failure: a fault in the grammar anywhere in the file comes first,
+    // at the byte where it stands, since the parser may have stopped at a
+    // value around it or gone past it.
     bool failAt(const char* where, const std::string& message) {
+        JsonSyntaxFault fault;
+        if (FindJsonSyntaxFault(begin_, size_, start_, fault)) {
+            error_ = path_ + ":" + LineAndColumn(begin_, fault.offset) + ": " + fault.message;
+            return false;
+        }
         error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " +
                  message;
         return false;
@@ -201,14 +234,13 @@ private:
         return failAt(begin_ + at, Explain(e));
     }
 
-    bool failType(std::string_view token, std::string_view key, const char* expected) {
+    bool failType(std::string_view token, const Subject& subject, const char* expected) {
         const std::string word = TrimToken(token);
         if (!token.empty() && std::strchr("tfn", token[0]) != nullptr && word != "true" &&
             word != "false" && word != "null") {
             return failAt(token.data(), "malformed JSON: unknown word '" + word + "'");
         }
-        return failAt(token.data(), "\"" + std::string(key) + "\" must be " + expected + ", found " +
-                                        Describe(token));
+        return failAt(token.data(), subject.words() + " must be " + expected + ", found " + Describe(token));
     }
 
     // Walks the fields of an object whose keys are fixed by `schema`, rejecting
@@ -233,19 +265,19 @@ private:
             }
             seen |= 1u << index;
             ondemand::value v = field.value();
-            if (!onField(index, key, v)) return false;
+            if (!onField(index, Subject{&schema, key}, v)) return false;
         }
         return true;
     }
 
     template <typename F>
-    bool readFields(ondemand::value& value, std::string_view name, const Schema& schema,
+    bool readFields(ondemand::value& value, const Subject& name, const Schema& schema,
                     F&& onField) {
         ondemand::object object;
         return openObject(value, name, object) && readFields(object, schema, onField);
     }
 
-    bool openObject(ondemand::value& value, std::string_view name, ondemand::object& object) {
+    bool openObject(ondemand::value& value, const Subject& name, ondemand::object& object) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '{') return failType(token, name, "an object");
         if (auto e = value.get_object().get(object)) return failHere(e);
@@ -253,7 +285,7 @@ private:
     }
 
     template <typename F>
-    bool readArray(ondemand::value& value, std::string_view name, F&& onElement) {
+    bool readArray(ondemand::value& value, const Subject& name, F&& onElement) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
         ondemand::array array;
@@ -325,7 +357,7 @@ private:
         return t;
     }
 
-    bool readText(ondemand::value& value, std::string_view name, Text& out) {
+    bool readText(ondemand::value& value, const Subject& name, Text& out) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '"') return failType(token, name, "a text");
         const char* start = token.data() + 1;
@@ -335,14 +367,14 @@ private:
             if (auto e = value.get_string().get(text)) return failAt(token.data(), Explain(e));
         }
         if (const std::string what = ControlIn(text, escaped); !what.empty()) {
-            return failAt(token.data(), "\"" + std::string(name) + "\" holds " + what);
+            return failAt(token.data(), name.words() + " holds " + what);
         }
         out = escaped ? storeUnescaped(text)
                       : Text{static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size())};
         return true;
     }
 
-    bool readInteger(ondemand::value& value, std::string_view name, int64_t lo, int64_t hi,
+    bool readInteger(ondemand::value& value, const Subject& name, int64_t lo, int64_t hi,
                      int64_t& out) {
         const std::string_view token = value.raw_json_token();
         // Only a failure needs the words, so they are made only then.
@@ -351,14 +383,13 @@ private:
         if (!numeric) return failType(token, name, expected().c_str());
         int64_t n = 0;
         if (value.get_int64().get(n) || n < lo || n > hi) {
-            return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected() + ", found " +
-                                            TrimToken(token));
+            return failAt(token.data(), name.words() + " must be " + expected() + ", found " + TrimToken(token));
         }
         out = n;
         return true;
     }
 
-    bool readProperties(ondemand::value& value, std::string_view name, uint32_t& first,
+    bool readProperties(ondemand::value& value, const Subject& name, uint32_t& first,
                         uint32_t& count, Initials& initials) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
@@ -377,7 +408,7 @@ private:
             const Text propertyName = storeKey(key);
             ondemand::value v = field.value();
             Text propertyValue;
-            if (!readText(v, key, propertyValue)) return false;
+            if (!readText(v, Subject{name.owner, key, true}, propertyValue)) return false;
             design_.addProperty(propertyName, propertyValue, initials);
         }
         count = static_cast<uint32_t>(design_.properties.size()) - first;
@@ -400,7 +431,7 @@ private:
     }
 
     bool readRoot(ondemand::object& root) {
-        return readFields(root, kRootSchema, [&](int index, std::string_view key, ondemand::value& v) {
+        return readFields(root, kRootSchema, [&](int index, const Subject& key, ondemand::value& v) {
             switch (static_cast<RootKey>(index)) {
                 case RootKey::Titleblock: return readTitleblock(v);
                 case RootKey::Components:
@@ -413,16 +444,16 @@ private:
     }
 
     bool readTitleblock(ondemand::value& value) {
-        return readFields(value, "titleblock", kTitleSchema,
-                          [&](int index, std::string_view key, ondemand::value& v) {
+        return readFields(value, Subject{&kRootSchema, "titleblock"}, kTitleSchema,
+                          [&](int index, const Subject& key, ondemand::value& v) {
                               return readText(v, key, design_.titleblock[static_cast<TitleField>(index)]);
                           });
     }
 
     bool readComponent(ondemand::value& value) {
         Component c;
-        const bool ok = readFields(value, "components", kComponentSchema,
-                                   [&](int index, std::string_view key, ondemand::value& v) {
+        const bool ok = readFields(value, Subject{&kComponentSchema, {}}, kComponentSchema,
+                                   [&](int index, const Subject& key, ondemand::value& v) {
             switch (static_cast<ComponentKey>(index)) {
                 case ComponentKey::Reference: return readText(v, key, c.reference);
                 case ComponentKey::Device: return readText(v, key, c.device);
@@ -444,8 +475,8 @@ private:
             std::min<size_t>(design_.nets.size() + 1, std::numeric_limits<int32_t>::max()));
         n.firstPin = static_cast<uint32_t>(design_.pins.size());
         bool hasKind = false;
-        const bool ok = readFields(value, "nets", kNetSchema,
-                                   [&](int index, std::string_view key, ondemand::value& v) {
+        const bool ok = readFields(value, Subject{&kNetSchema, {}}, kNetSchema,
+                                   [&](int index, const Subject& key, ondemand::value& v) {
             switch (static_cast<NetKey>(index)) {
                 case NetKey::Name: return readText(v, key, n.name);
                 case NetKey::Kind: hasKind = true; return readText(v, key, n.kind);
@@ -478,8 +509,8 @@ private:
 
     bool readPin(ondemand::value& value) {
         Pin p;
-        const bool ok = readFields(value, "pins", kPinSchema,
-                                   [&](int index, std::string_view key, ondemand::value& v) {
+        const bool ok = readFields(value, Subject{&kPinSchema, {}}, kPinSchema,
+                                   [&](int index, const Subject& key, ondemand::value& v) {
             switch (static_cast<PinKey>(index)) {
                 case PinKey::Reference: return readText(v, key, p.reference);
                 case PinKey::Number: return readText(v, key, p.number);
@@ -504,6 +535,7 @@ private:
     std::string& error_;
     const char* begin_ = nullptr;
     size_t size_ = 0;
+    size_t start_ = 0;  // past a byte order mark
     ondemand::parser parser_;
     ondemand::document doc_;
     std::vector<std::string_view> names_;

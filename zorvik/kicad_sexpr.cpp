@@ -60,15 +60,39 @@ public:
         : path_(path), text_(text), error_(error) {}
 
     bool parse(SNode& root) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // a byte order mark
         skipSpace();
-        if (pos_ >= text_.size() || text_[pos_] != '(') return fail(pos_, "expected '(' at the start of the netlist");
+        if (pos_ >= text_.size() || text_[pos_] != '(') {
+            return fail(pos_, "found " + found(pos_) + ", expected '(' at the start of the netlist");
+        }
         if (!parseList(root, 0)) return false;
+        const size_t end = pos_ - 1;
         skipSpace();
-        if (pos_ < text_.size()) return fail(pos_, "unexpected text after the end of the netlist");
+        if (pos_ < text_.size()) {
+            return fail(pos_, "found " + found(pos_) + " after the end of the netlist, expected end of file; the '(' at " +
+                                  LineAndColumn(text_.data(), root.offset) + " is closed at " +
+                                  LineAndColumn(text_.data(), end));
+        }
         return true;
     }
 
 private:
+    // What stands at `at`, in words.
+    std::string found(size_t at) const {
+        if (at >= text_.size()) return "end of file";
+        const auto c = static_cast<unsigned char>(text_[at]);
+        if (c == '"') return "a text";
+        if (c < 0x20 || c == 0x7F) return "a control character";
+        size_t end = at;
+        while (end < text_.size() && end - at < 24 && !IsDelimiter(text_[end])) ++end;
+        if (end == at) end = at + 1;
+        return "'" + std::string(text_.substr(at, end - at)) + (end < text_.size() && !IsDelimiter(text_[end]) ? "...'" : "'");
+    }
+
+    static bool IsDelimiter(char c) {
+        return c == '(' || c == ')' || c == '"' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+
     bool fail(size_t at, const std::string& message) {
         error_ = path_ + ":" + LineAndColumn(text_.data(), at) + ": " + message;
         return false;
@@ -89,7 +113,8 @@ private:
         for (;;) {
             skipSpace();
             if (pos_ >= text_.size()) {
-                return fail(list.offset, "unexpected end of file: this '(' is never closed");
+                return fail(pos_, "found end of file, expected ')' to close the '(' at " +
+                                      LineAndColumn(text_.data(), list.offset) + "; is the file cut short?");
             }
             const char c = text_[pos_];
             if (c == ')') {
@@ -134,7 +159,8 @@ private:
             atom.atom += c;
             ++pos_;
         }
-        return fail(atom.offset, "a text is not closed by a double quote");
+        return fail(pos_, "found end of file, expected '\"' to close the text that starts at " +
+                              LineAndColumn(text_.data(), atom.offset));
     }
 
     void parseBare(SNode& atom) {
@@ -232,7 +258,8 @@ bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist
     Parser parser(path, text, error);
     if (!parser.parse(root)) return false;
     if (root.keyword() != "export") {
-        error = path + ":" + LineAndColumn(text.data(), root.offset) + ": not a KiCad netlist: expected (export ...)";
+        error = path + ":" + LineAndColumn(text.data(), root.offset) + ": not a KiCad netlist: found (" + std::string(root.keyword()) +
+                " ...), expected (export ...)";
         return false;
     }
     for (size_t i = 1; i < root.items.size(); ++i) {

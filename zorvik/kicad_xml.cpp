@@ -10,6 +10,7 @@
 
 #include "kicad_netlist.h"
 #include "source_position.h"
+#include "xml_syntax.h"
 
 namespace zorvik {
 namespace {
@@ -223,6 +224,11 @@ bool XmlReader::read() {
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(copy_.data(), copy_.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
+        // The parser's place is often a little past or before the fault: the
+        // exact pass says where the markup breaks.
+        if (XmlSyntaxFault fault; FindXmlSyntaxFault(text_.data(), text_.size(), fault)) {
+            return fail(fault.offset, fault.message);
+        }
         const size_t at = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
         return fail(at, std::string("malformed XML: ") + result.description());
     }

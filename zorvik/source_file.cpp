@@ -10,6 +10,7 @@
 #include <simdjson.h>
 
 #include "large_pages.h"
+#include "text_encoding.h"
 
 namespace zorvik {
 namespace {
@@ -37,18 +38,52 @@ void SourceBytes::release() {
     size_ = 0;
 }
 
+namespace {
+
+// Why a file of this kind cannot be a design, or nullptr: only a regular
+// file or a pipe can be. A device is never opened, since opening some of
+// them does something, and reading one may never end.
+const char* NotAFile(mode_t mode) {
+    if (S_ISREG(mode) || S_ISFIFO(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "the design file is a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "the design file is a device, not a file";
+    if (S_ISSOCK(mode)) return "the design file is a socket, not a file";
+    return "the design file is not a regular file";
+}
+
+}  // namespace
+
 bool SourceBytes::load(const std::string& path, std::string& error) {
     release();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (const char* why = NotAFile(st.st_mode)) {
+            error = path + ": " + why;
+            return false;
+        }
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = path + ": cannot open the design file: " + std::strerror(errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = path + ": the design file is a directory";
+    const char* why = ::fstat(fd, &st) != 0 ? "cannot read the design file" : NotAFile(st.st_mode);
+    if (why != nullptr) {
+        error = path + ": " + why;
         ::close(fd);
         return false;
+    }
+    // Text in another encoding, or no text at all, is named at once, before
+    // the whole file is read.
+    if (S_ISREG(st.st_mode)) {
+        char first[kSniffBytes];
+        const ssize_t got = ::pread(fd, first, sizeof first, 0);
+        if (const std::string reason = UnreadableText(first, got > 0 ? static_cast<size_t>(got) : 0);
+            !reason.empty()) {
+            error = path + ": " + reason;
+            ::close(fd);
+            return false;
+        }
     }
     if (S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxSize) {
         error = path + ": the design file is larger than 2 GiB";
@@ -63,6 +98,7 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
     // end needs no more.)
     size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
     size_t size = 0;
+    bool sniffed = S_ISREG(st.st_mode);
     auto buffer = std::make_unique<LargeBuffer>(capacity + SIMDJSON_PADDING);
     for (;;) {
         if (size == capacity) {
@@ -78,8 +114,16 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
             ::close(fd);
             return false;
         }
-        if (got == 0) break;
         size += static_cast<size_t>(got);
+        if (!sniffed && (size >= kSniffBytes || got == 0)) {
+            sniffed = true;
+            if (const std::string reason = UnreadableText(buffer->as<char>(), size); !reason.empty()) {
+                error = path + ": " + reason;
+                ::close(fd);
+                return false;
+            }
+        }
+        if (got == 0) break;
         if (size > kMaxSize) {
             error = path + ": the design file is larger than 2 GiB";
             ::close(fd);

@@ -7,7 +7,8 @@
 namespace zorvik {
 
 // "LINE:COL" of byte `offset`, both counted from 1; the column counts UTF-8
-// characters, not bytes.
+// characters, not bytes. LF, CR LF and CR alone each end a line, and a byte
+// order mark at the start is not counted as a column.
 std::string LineAndColumn(const char* text, size_t offset);
 
 // The offset of the first byte that is not part of valid UTF-8, or `size`.
