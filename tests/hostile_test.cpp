@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts that would forge records.
         Case{"json_escaped_line_break",
              R"({"components":[{"reference":"X'\r\n.cmp (dev='EVIL',typ='EVIL') 'U99"}]})", "json", kPlain, 2,
-             "design.json:1:29: \"reference\" holds a control character (U+000D)", {}, OldNetlistStays, {}},
+             "design.json:1:29: a component's \"reference\" holds a control character (U+000D)", {}, OldNetlistStays, {}},
         Case{"json_escaped_control", R"({"nets":[{"name":"A\u0001B"}]})", "json", kPlain, 2,
-             "design.json:1:18: \"name\" holds a control character (U+0001)", {}, OldNetlistStays, {}},
+             "design.json:1:18: a net's \"name\" holds a control character (U+0001)", {}, OldNetlistStays, {}},
         Case{"json_escaped_control_in_property_name", R"({"nets":[{"name":"A","properties":{"K\nX":"v"}}]})",
              "json", kPlain, 2, "design.json:1:36: a key holds a control character (U+000A)", {}, OldNetlistStays, {}},
         Case{"json_raw_delete", "{\"nets\":[{\"name\":\"A\x7f\"}]}", "json", kPlain, 2,
