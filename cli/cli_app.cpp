@@ -44,6 +44,10 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     auto* output = app.add_option("-o,--output", request.output, "netlist file to write")->type_name("FILE");
     app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
     app.add_option("--log", request.logFile, "also write the session log to FILE")->type_name("FILE");
+    auto* rules = app.add_option("--rules", request.rulesFile, "net classes from this KiCad project file")
+                      ->type_name("FILE.kicad_pro");
+    app.add_flag("--rules-default", request.rulesDefault, "the Default class also applies to nets of no other class")
+        ->needs(rules);
     app.add_flag("--no-sort", noSort, "do not sort the nets by name");
     app.add_flag("--no-part-properties", noPartProperties,
                  "no placement attributes and no block definitions");
@@ -106,6 +110,8 @@ std::string LibraryCommandLine(const CliRequest& request) {
         words.push_back("--log");
         words.push_back(request.logFile);
     }
+    if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
+    if (request.rulesDefault) words.push_back("--rules-default");
     return JoinCommandLine(words);
 }
 

@@ -76,7 +76,7 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
     std::string error;
     zorvik::Design design;
     if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error) ||
-        !zorvik::ReadDesign(args.design, design, error)) {
+        !zorvik::ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design, error)) {
         ReportFailure(error);
         return 1;
     }

@@ -31,11 +31,16 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             return false;
         }
     }
+    // Nor the project file the rules come from.
+    if (!args.rulesFile.empty() && (SameFile(output, args.rulesFile) || SameFile(args.logFile, args.rulesFile))) {
+        error = args.rulesFile + ": the output or log file is the project file itself";
+        return false;
+    }
     if (IsDirectory(output)) {
         error = output + ": the output file is a directory";
         return false;
     }
-    if (!ReadDesign(args.design, design_, error)) return false;
+    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design_, error)) return false;
     if (!netlist_.create(output, error)) return false;
     if (!log_.openLogFile(args.logFile, error)) {
         netlist_.abandon();
