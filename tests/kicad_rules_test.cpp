@@ -159,6 +159,11 @@ std::vector<RulesCase> Cases() {
          KicadNetlist({{"/A", ""}, {"/B", "Thin"}}),
          {},
          {{"A", "clearance:0.2 trackwidth:0.1 class:Thin"}, {"B", "clearance:0.2 trackwidth:0.1 class:Thin"}}},
+        {"LabelAssignments",
+         Project(power, R"([], "netclass_assignments": {"/A": "Power", "/B": ["Power", "Default"]})"),
+         KicadNetlist({{"/A", ""}, {"/B", ""}, {"/C", ""}}),
+         {},
+         {{"A", "clearance:0.3 trackwidth:0.8 class:Power"}, {"B", "clearance:0.3 trackwidth:0.8 class:Power"}, {"C", ""}}},
         {"NetsOwnValuesWin",
          Project(power),
          R"({"nets": [
@@ -251,6 +256,18 @@ TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
         EXPECT_NE(std::string::npos, r.err.find(project.string() + ":" + c.message)) << c.name << ": " << r.err;
         EXPECT_EQ("an earlier netlist", ReadFileOr(out, "")) << c.name;
     }
+}
+
+TEST(Rules, CheckReadsTheProjectToo) {
+    const TempDir tmp;
+    const fs::path project = tmp.path() / "board.kicad_pro";
+    WriteFile(tmp.path() / "design.net", KicadNetlist({{"+5V", ""}}));
+    WriteFile(project, Project("{\"name\": \"Power\", \"clearance\": 0.3}"));
+    EXPECT_EQ(0, RunTool({"--check", (tmp.path() / "design.net").string(), "--rules", project.string()}, tmp.path()).exitCode);
+    WriteFile(project, "{\"meta\": {}}");
+    const Result r = RunTool({"--check", (tmp.path() / "design.net").string(), "--rules", project.string()}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find(project.string() + ":1:1: not a KiCad project")) << r.err;
 }
 
 TEST(Rules, ProjectFileIsNeverTheOutput) {

@@ -1,3 +1,9 @@
+// GCC 12 with the sanitizers warns of an uninitialised std::function inside
+// the standard library's own regular expression compiler (a false alarm in
+// <regex>, not in this file's code).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "kicad_rules.h"
 
 #include <simdjson.h>
