@@ -46,6 +46,10 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     app.add_option("--log", request.logFile,
                    "also write the session log to FILE (with --check: the check's outcome)")
         ->type_name("FILE");
+    auto* rules = app.add_option("--rules", request.rulesFile, "net classes from this KiCad project file")
+                      ->type_name("FILE.kicad_pro");
+    app.add_flag("--rules-default", request.rulesDefault, "the Default class also applies to nets of no other class")
+        ->needs(rules);
     app.add_flag("--no-sort", noSort, "do not sort the nets by name");
     app.add_flag("--no-part-properties", noPartProperties,
                  "no placement attributes and no block definitions");
@@ -108,6 +112,8 @@ std::string LibraryCommandLine(const CliRequest& request) {
         words.push_back("--log");
         words.push_back(request.logFile);
     }
+    if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
+    if (request.rulesDefault) words.push_back("--rules-default");
     return JoinCommandLine(words);
 }
 

@@ -11,6 +11,8 @@ struct CliRequest {
     std::string design;
     std::string output;
     std::string logFile;
+    std::string rulesFile;       // KiCad project file whose net classes apply
+    bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
     bool checkOnly = false;  // read and check the design, write nothing
     RunOptionSet options;

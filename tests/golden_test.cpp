@@ -43,7 +43,11 @@ TEST_P(Golden, WritesExpectedBytes) {
     const fs::path net = tmp.path() / "out.net";
     const fs::path log = tmp.path() / "session.log";
 
+    // "@NAME" in args names a file of the case's own folder.
     std::vector<std::string> args = Words(ReadFileOr(dir / "args", ""));
+    for (std::string& word : args) {
+        if (word.size() > 1 && word[0] == '@') word = (dir / word.substr(1)).string();
+    }
     args.insert(args.end(), {(dir / "design.json").string(), "-o", net.string(), "--log", log.string()});
     std::ostringstream out;
     std::ostringstream err;

@@ -124,7 +124,7 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
         ReportFailure(args.logFile + ": the log file is the design file itself");
         return 1;
     }
-    const bool good = zorvik::ReadDesign(args.design, design, error);
+    const bool good = zorvik::ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design, error);
     if (!good) ReportFailure(error);
     if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
     if (!args.logFile.empty()) {

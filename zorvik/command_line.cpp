@@ -56,6 +56,8 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             }
             arguments.logFile = words[++i];
             haveLog = true;
+        } else if (w == "--rules" || w == "--rules-default") {
+            if (!ParseRulesOption(words, i, arguments, error)) return false;
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;
@@ -70,6 +72,10 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
     }
     if (!haveDesign || arguments.design.empty()) {
         error = "bad command line: no design file given";
+        return false;
+    }
+    if (arguments.rulesDefault && arguments.rulesFile.empty()) {
+        error = "bad command line: --rules-default needs --rules FILE";
         return false;
     }
     if (haveLog && arguments.logFile.empty()) {

@@ -16,9 +16,17 @@ bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, st
 struct LibraryArguments {
     std::string design;
     std::string logFile;  // empty: the session log goes to standard error only
+    std::string rulesFile;  // --rules FILE.kicad_pro; empty: none
+    bool rulesDefault = false;  // --rules-default
 };
 
-// Reads the words: exactly one design path, and optionally --log FILE.
+// Reads the words: exactly one design path, and optionally --log FILE,
+// --rules FILE and --rules-default (which needs --rules).
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
+
+// Reads --rules FILE or --rules-default at words[i], moving i past what it
+// took; rules_arguments.cpp.
+bool ParseRulesOption(const std::vector<std::string>& words, size_t& i, LibraryArguments& arguments,
+                      std::string& error);
 
 }  // namespace zorvik

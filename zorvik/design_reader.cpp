@@ -5,6 +5,7 @@
 
 #include "json_design.h"
 #include "kicad_netlist.h"
+#include "kicad_rules.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -24,7 +25,8 @@ DesignForm FormOf(std::string_view text) {
     return DesignForm::Json;
 }
 
-bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error) {
+bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error,
+               std::vector<NetRuleInput>* ruleInputs) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
@@ -37,23 +39,59 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     KicadNetlist netlist;
     const bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                                    : ReadKicadXml(path, text, netlist, error);
-    return ok && MapKicadNetlist(path, text, netlist, design, error);
+    if (ok) ok = MapKicadNetlist(path, text, netlist, design, error);
+    if (ok && ruleInputs != nullptr) {
+        for (const KicadNet& net : netlist.nets) {
+            ruleInputs->push_back({UnescapeKicad(net.name), UnescapeKicad(net.netClass), false});
+        }
+    }
+    return ok;
 }
 
-}  // namespace
+// A JSON design's nets: the name and the net's own Class.
+std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
+    std::vector<NetRuleInput> inputs;
+    inputs.reserve(design.nets.size());
+    for (const Net& net : design.nets) {
+        const Property* own = design.findProperty(net.firstProperty, net.propertyCount, "Class");
+        if (own == nullptr || design.view(own->value).empty()) {
+            own = design.findProperty(net.firstProperty, net.propertyCount, "class");
+        }
+        inputs.push_back({std::string(design.view(net.name)), own ? std::string(design.view(own->value)) : std::string(),
+                          true});
+    }
+    return inputs;
+}
 
-bool ReadDesign(const std::string& path, Design& design, std::string& error) {
+bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
     const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
     bool ok = false;
     if (form == DesignForm::Json) {
         ok = ReadJsonDesign(path, design, error);
+        if (ok && ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
     } else {
-        ok = ReadKicad(path, form, design, error);
+        ok = ReadKicad(path, form, design, error, ruleInputs);
     }
     if (!ok) design = Design{};
     return ok;
+}
+
+}  // namespace
+
+bool ReadDesign(const std::string& path, Design& design, std::string& error) {
+    return Read(path, design, error, nullptr);
+}
+
+bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error) {
+    if (rules.projectFile.empty()) return Read(path, design, error, nullptr);
+    ProjectRules project;
+    if (!ReadProjectRules(rules.projectFile, project, error)) return false;
+    std::vector<NetRuleInput> inputs;
+    if (!Read(path, design, error, &inputs)) return false;
+    ApplyProjectRules(project, rules.withDefault, inputs, design);
+    return true;
 }
 
 }  // namespace zorvik

@@ -12,4 +12,14 @@ namespace zorvik {
 // the line and column and what was expected there.
 bool ReadDesign(const std::string& path, Design& design, std::string& error);
 
+// The design rules a run takes from a KiCad project file, if any.
+struct DesignRules {
+    std::string projectFile;   // empty: no rules
+    bool withDefault = false;  // the Default class's values go to nets of no other class
+};
+
+// The same, then the rules of `rules.projectFile` go onto the nets; a bad
+// project file fails the read, with the file, line and column.
+bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error);
+
 }  // namespace zorvik

@@ -31,6 +31,11 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             return false;
         }
     }
+    // Nor the project file the rules come from.
+    if (!args.rulesFile.empty() && (SameFile(output, args.rulesFile) || SameFile(args.logFile, args.rulesFile))) {
+        error = args.rulesFile + ": the output or log file is the project file itself";
+        return false;
+    }
     // From here on a failure is told in the log file too: it replaces the
     // log of an earlier run, which must not read as this one's.
     if (!log_.openLogFile(args.logFile, error)) return false;
@@ -45,7 +50,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, design_, error)) return failed();
+    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design_, error)) return failed();
     if (!netlist_.create(output, error)) return failed();
     return true;
 }

@@ -1,0 +1,537 @@
+// GCC 12 with the sanitizers warns of an uninitialised std::function inside
+// the standard library's own regular expression compiler (a false alarm in
+// <regex>, not in this file's code).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include "kicad_rules.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+
+#include "source_file.h"
+#include "source_position.h"
+
+namespace zorvik {
+namespace {
+
+using namespace simdjson;
+
+constexpr std::string_view kDefaultClass = "Default";
+
+std::string_view Trimmed(std::string_view token) {
+    while (!token.empty() && std::string_view(" \t\r\n,}]").find(token.back()) != std::string_view::npos) {
+        token.remove_suffix(1);
+    }
+    return token;
+}
+
+// Reads a project file: one walk over the whole document that checks it is
+// JSON throughout, then a second one that takes what the rules need.
+class ProjectReader {
+public:
+    ProjectReader(const std::string& path, ProjectRules& rules, std::string& error)
+        : path_(path), rules_(rules), error_(error) {}
+
+    bool read() {
+        if (!bytes_.load(path_, error_)) {
+            if (const size_t at = error_.find("design file"); at != std::string::npos) error_.replace(at, 6, "project");
+            return false;
+        }
+        begin_ = bytes_.data();
+        size_ = bytes_.size();
+        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) return failStage1(e);
+        size_t first = 0;
+        while (first < size_ && std::string_view(" \t\r\n").find(begin_[first]) != std::string_view::npos) ++first;
+        if (first < size_ && begin_[first] != '{') return failAt(begin_ + first, "not a KiCad project: the file must be one JSON object");
+        {
+            ondemand::value root;
+            if (auto e = doc_.get_value().get(root)) return failHere(e);
+            if (auto e = Walk(root)) return failHere(e);
+            const char* rest = nullptr;
+            if (!doc_.current_location().get(rest) && rest < begin_ + size_) {
+                return failAt(rest, "malformed JSON: text after the end of the project");
+            }
+        }
+        doc_.rewind();
+        return take();
+    }
+
+private:
+    static error_code Walk(ondemand::value value) {
+        ondemand::json_type type;
+        if (auto e = value.type().get(type)) return e;
+        switch (type) {
+            case ondemand::json_type::object: {
+                ondemand::object object;
+                if (auto e = value.get_object().get(object)) return e;
+                for (auto result : object) {
+                    ondemand::field field;
+                    if (auto e = std::move(result).get(field)) return e;
+                    std::string_view key;
+                    if (auto e = field.unescaped_key().get(key)) return e;
+                    if (auto e = Walk(field.value())) return e;
+                }
+                return SUCCESS;
+            }
+            case ondemand::json_type::array: {
+                ondemand::array array;
+                if (auto e = value.get_array().get(array)) return e;
+                for (auto result : array) {
+                    ondemand::value element;
+                    if (auto e = std::move(result).get(element)) return e;
+                    if (auto e = Walk(element)) return e;
+                }
+                return SUCCESS;
+            }
+            case ondemand::json_type::string: {
+                std::string_view text;
+                return value.get_string().get(text);
+            }
+            case ondemand::json_type::number: {
+                double number = 0;
+                return value.get_double().get(number);
+            }
+            case ondemand::json_type::boolean: {
+                bool flag = false;
+                return value.get_bool().get(flag);
+            }
+            case ondemand::json_type::null: {
+                bool isNull = false;
+                if (auto e = value.is_null().get(isNull)) return e;
+                return isNull ? SUCCESS : N_ATOM_ERROR;
+            }
+            default: return INCORRECT_TYPE;
+        }
+    }
+
+    bool take() {
+        ondemand::object root;
+        if (auto e = doc_.get_object().get(root)) return failHere(e);
+        bool haveMeta = false;
+        bool haveNetSettings = false;
+        for (auto result : root) {
+            ondemand::field field;
+            std::string_view key;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            ondemand::value value = field.value();
+            const std::string_view token = value.raw_json_token();
+            if (key == "meta") {
+                if (token.empty() || token[0] != '{') return failType(token, "meta", "an object");
+                haveMeta = true;
+            } else if (key == "net_settings") {
+                if (token.empty() || token[0] != '{') return failType(token, "net_settings", "an object");
+                haveNetSettings = true;
+                if (!readNetSettings(value)) return false;
+            }
+        }
+        if (!haveMeta || !haveNetSettings) {
+            return failAt(begin_, std::string("not a KiCad project: no \"") + (haveMeta ? "net_settings" : "meta") +
+                                      "\" object");
+        }
+        return true;
+    }
+
+    bool readNetSettings(ondemand::value& settings) {
+        ondemand::object object;
+        if (auto e = settings.get_object().get(object)) return failHere(e);
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            ondemand::value value = field.value();
+            const std::string_view token = value.raw_json_token();
+            if (key == "classes") {
+                if (!readArrayOrNull(value, key, [this](ondemand::value& v) { return readClass(v); })) return false;
+            } else if (key == "netclass_patterns") {
+                if (!readArrayOrNull(value, key, [this](ondemand::value& v) { return readPattern(v); })) return false;
+            } else if (key == "netclass_assignments") {
+                if (!token.empty() && token[0] == '{' && !readAssignments(value)) return false;
+            }
+        }
+        // Patterns name classes that may come later in the file.
+        for (size_t i = 0; i < patternClassNames_.size(); ++i) {
+            const NetClassRule* rule = rules_.find(patternClassNames_[i]);
+            if (rule == nullptr) {
+                rules_.classes.push_back({patternClassNames_[i], {}, {}, {}});
+                rule = &rules_.classes.back();
+            }
+            rules_.patterns[i].classIndex = static_cast<size_t>(rule - rules_.classes.data());
+        }
+        for (const auto& [net, name] : listedNets_) {
+            if (const NetClassRule* rule = rules_.find(name)) {
+                rules_.classOfNet.emplace(net, static_cast<size_t>(rule - rules_.classes.data()));
+            }
+        }
+        return true;
+    }
+
+    template <typename F>
+    bool readArrayOrNull(ondemand::value& value, std::string_view name, F&& onElement) {
+        const std::string_view token = value.raw_json_token();
+        if (!token.empty() && token[0] == 'n') return true;
+        if (token.empty() || token[0] != '[') return failType(token, name, "an array");
+        ondemand::array array;
+        if (auto e = value.get_array().get(array)) return failHere(e);
+        for (auto result : array) {
+            ondemand::value element;
+            if (auto e = std::move(result).get(element)) return failHere(e);
+            if (!onElement(element)) return false;
+        }
+        return true;
+    }
+
+    bool readText(ondemand::value& value, std::string_view name, std::string& out) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '"') return failType(token, name, "a text");
+        std::string_view text;
+        if (value.get_string().get(text)) return failAt(token.data(), "malformed JSON: a bad text");
+        out = std::string(text);
+        return true;
+    }
+
+    // A length in millimetres, kept as the project writes it; null leaves it unset.
+    bool readLength(ondemand::value& value, std::string_view name, std::optional<std::string>& out) {
+        const std::string_view token = Trimmed(value.raw_json_token());
+        if (token == "null") return true;
+        double number = 0;
+        if (token.empty() || std::string_view("-0123456789").find(token[0]) == std::string_view::npos ||
+            value.get_double().get(number)) {
+            return failType(token, name, "a number of millimetres");
+        }
+        if (number < 0) return failAt(token.data(), "\"" + std::string(name) + "\" must not be negative");
+        out = std::string(token);
+        return true;
+    }
+
+    bool readClass(ondemand::value& value) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '{') return failType(token, "classes", "an array of objects");
+        ondemand::object object;
+        if (auto e = value.get_object().get(object)) return failHere(e);
+        NetClassRule rule;
+        bool haveName = false;
+        std::vector<std::string> nets;
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            ondemand::value v = field.value();
+            if (key == "name") {
+                if (!readText(v, key, rule.name)) return false;
+                haveName = true;
+            } else if (key == "clearance") {
+                if (!readLength(v, key, rule.clearance)) return false;
+            } else if (key == "track_width") {
+                if (!readLength(v, key, rule.trackWidth)) return false;
+            } else if (key == "priority") {
+                const std::string_view t = Trimmed(v.raw_json_token());
+                int64_t priority = 0;
+                if (t == "null") continue;
+                if (v.get_int64().get(priority)) return failType(t, key, "an integer");
+                rule.priority = priority;
+            } else if (key == "nets") {
+                const bool ok = readArrayOrNull(v, key, [&](ondemand::value& net) {
+                    std::string name;
+                    if (!readText(net, "nets", name)) return false;
+                    nets.push_back(std::move(name));
+                    return true;
+                });
+                if (!ok) return false;
+            }
+        }
+        if (!haveName) return failAt(token.data(), "a net class has no \"name\"");
+        if (rules_.find(rule.name) != nullptr) return failAt(token.data(), "net class \"" + rule.name + "\" given twice");
+        for (std::string& net : nets) listedNets_.emplace_back(std::move(net), rule.name);
+        rules_.classes.push_back(std::move(rule));
+        return true;
+    }
+
+    bool readPattern(ondemand::value& value) {
+        const std::string_view token = value.raw_json_token();
+        if (token.empty() || token[0] != '{') return failType(token, "netclass_patterns", "an array of objects");
+        ondemand::object object;
+        if (auto e = value.get_object().get(object)) return failHere(e);
+        std::string className;
+        NetClassPattern pattern;
+        bool haveClass = false;
+        bool havePattern = false;
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            ondemand::value v = field.value();
+            if (key == "netclass") {
+                if (!readText(v, key, className)) return false;
+                haveClass = true;
+            } else if (key == "pattern") {
+                if (!readText(v, key, pattern.pattern)) return false;
+                havePattern = true;
+            }
+        }
+        if (!haveClass || !havePattern) {
+            return failAt(token.data(), "a net class pattern needs both \"netclass\" and \"pattern\"");
+        }
+        std::string anchored = pattern.pattern;
+        if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
+        if (anchored.back() != '$' || anchored.size() == 1) anchored += '$';
+        try {
+            pattern.regex.emplace(anchored, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            pattern.regex.reset();  // not a regular expression: a wildcard pattern only
+        }
+        rules_.patterns.push_back(std::move(pattern));
+        patternClassNames_.push_back(std::move(className));
+        return true;
+    }
+
+    // Classes that netclass labels gave to nets: net name to a class name, or
+    // to a list of them.
+    bool readAssignments(ondemand::value& value) {
+        ondemand::object object;
+        if (auto e = value.get_object().get(object)) return failHere(e);
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            const std::string net(key);
+            ondemand::value v = field.value();
+            const std::string_view token = v.raw_json_token();
+            if (!token.empty() && token[0] == '"') {
+                std::string name;
+                if (!readText(v, "netclass_assignments", name)) return false;
+                listedNets_.emplace_back(net, std::move(name));
+            } else if (!token.empty() && token[0] == '[') {
+                bool first = true;
+                const bool ok = readArrayOrNull(v, "netclass_assignments", [&](ondemand::value& element) {
+                    std::string name;
+                    if (!readText(element, "netclass_assignments", name)) return false;
+                    if (first) listedNets_.emplace_back(net, std::move(name));
+                    first = false;
+                    return true;
+                });
+                if (!ok) return false;
+            }
+        }
+        return true;
+    }
+
+    bool failAt(const char* where, const std::string& message) {
+        if (where < begin_ || where > begin_ + size_) where = begin_ + size_;
+        error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " + message;
+        return false;
+    }
+
+    bool failType(std::string_view token, std::string_view name, const char* expected) {
+        return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected);
+    }
+
+    static std::string Explain(error_code e) {
+        switch (e) {
+            case UTF8_ERROR: return "the project file is not valid UTF-8";
+            case UNCLOSED_STRING: return "malformed JSON: a text is not closed by a double quote";
+            case UNESCAPED_CHARS: return "malformed JSON: a text holds a control character that must be written as an escape";
+            case DEPTH_ERROR: return "the project is nested too deeply";
+            case NUMBER_ERROR: return "malformed JSON: a malformed number";
+            case T_ATOM_ERROR:
+            case F_ATOM_ERROR:
+            case N_ATOM_ERROR: return "malformed JSON: an unknown word";
+            case STRING_ERROR: return "malformed JSON: a text holds an invalid escape";
+            default: return "malformed JSON: a comma, colon, bracket or brace is missing or out of place";
+        }
+    }
+
+    bool failHere(error_code e) {
+        const char* where = nullptr;
+        if (doc_.current_location().get(where)) where = begin_ + size_;
+        return failAt(where, Explain(e));
+    }
+
+    bool failStage1(error_code e) {
+        if (e == EMPTY) {
+            error_ = path_ + ": the project file is empty";
+            return false;
+        }
+        size_t at = size_;
+        if (e == UTF8_ERROR) at = FirstInvalidUtf8(begin_, size_);
+        if (e == UNCLOSED_STRING) at = UnclosedStringStart(begin_, size_);
+        if (e == UNESCAPED_CHARS) at = FirstBareControlInString(begin_, size_);
+        return failAt(begin_ + std::min(at, size_), Explain(e));
+    }
+
+    const std::string& path_;
+    ProjectRules& rules_;
+    std::string& error_;
+    SourceBytes bytes_;
+    const char* begin_ = nullptr;
+    size_t size_ = 0;
+    ondemand::parser parser_;
+    ondemand::document doc_;
+    std::vector<std::string> patternClassNames_;
+    std::vector<std::pair<std::string, std::string>> listedNets_;  // net, class name
+};
+
+Text Store(Design& design, std::string_view text) {
+    Text t{static_cast<uint32_t>(design.unescaped.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
+    design.unescaped.append(text);
+    return t;
+}
+
+// The classes a net belongs to, highest priority first, Default left out.
+std::vector<std::string> ClassesOf(const ProjectRules& rules, const NetRuleInput& net) {
+    std::vector<std::string> names;
+    if (!net.netlistClass.empty()) {
+        std::string_view rest = net.netlistClass;
+        while (true) {
+            const size_t comma = rest.find(',');
+            std::string_view one = rest.substr(0, comma);
+            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+            if (!one.empty() && one != kDefaultClass) names.emplace_back(one);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+        return names;
+    }
+    if (const auto listed = rules.classOfNet.find(net.fullName); listed != rules.classOfNet.end()) {
+        const std::string& name = rules.classes[listed->second].name;
+        if (name != kDefaultClass) names.push_back(name);
+        return names;
+    }
+    std::vector<size_t> matched;
+    for (const NetClassPattern& pattern : rules.patterns) {
+        if (std::find(matched.begin(), matched.end(), pattern.classIndex) != matched.end()) continue;
+        if (rules.classes[pattern.classIndex].name == kDefaultClass) continue;
+        if (pattern.matches(net.fullName)) matched.push_back(pattern.classIndex);
+    }
+    // A project that ranks its classes (KiCad 9 on) orders a net's classes
+    // by rank; otherwise the first pattern that matches comes first.
+    std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {
+        const auto& pa = rules.classes[a].priority;
+        const auto& pb = rules.classes[b].priority;
+        return pa && pb && *pa < *pb;
+    });
+    for (size_t index : matched) names.push_back(rules.classes[index].name);
+    return names;
+}
+
+bool Carries(const Design& design, const Net& net, std::string_view name, std::string_view lower) {
+    for (uint32_t i = net.firstProperty; i < net.firstProperty + net.propertyCount; ++i) {
+        const std::string_view stored = design.view(design.properties[i].name);
+        if ((stored == name || stored == lower) && !design.view(design.properties[i].value).empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WildcardMatches(std::string_view pattern, std::string_view text) {
+    // One character of `text` at `at`: its UTF-8 length.
+    const auto charLength = [&](size_t at) {
+        size_t n = 1;
+        while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) ++n;
+        return n;
+    };
+    size_t p = 0;
+    size_t t = 0;
+    size_t starP = std::string_view::npos;
+    size_t starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            t += charLength(t);
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starT += charLength(starT);
+            t = starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool NetClassPattern::matches(std::string_view name) const {
+    if (WildcardMatches(pattern, name)) return true;
+    return regex && std::regex_match(name.begin(), name.end(), *regex);
+}
+
+const NetClassRule* ProjectRules::find(std::string_view name) const {
+    for (const NetClassRule& rule : classes) {
+        if (rule.name == name) return &rule;
+    }
+    return nullptr;
+}
+
+bool ReadProjectRules(const std::string& path, ProjectRules& rules, std::string& error) {
+    rules = ProjectRules{};
+    ProjectReader reader(path, rules, error);
+    return reader.read();
+}
+
+void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::vector<NetRuleInput>& inputs,
+                       Design& design) {
+    const NetClassRule* defaults = rules.find(kDefaultClass);
+    const size_t count = std::min(inputs.size(), design.nets.size());
+    for (size_t i = 0; i < count; ++i) {
+        const NetRuleInput& input = inputs[i];
+        const std::vector<std::string> names = ClassesOf(rules, input);
+        if (names.empty() && !withDefault) continue;
+
+        std::optional<std::string> clearance;
+        std::optional<std::string> trackWidth;
+        for (const std::string& name : names) {
+            const NetClassRule* rule = rules.find(name);
+            if (rule == nullptr) continue;
+            if (!clearance) clearance = rule->clearance;
+            if (!trackWidth) trackWidth = rule->trackWidth;
+        }
+        if (defaults != nullptr) {
+            if (!clearance) clearance = defaults->clearance;
+            if (!trackWidth) trackWidth = defaults->trackWidth;
+        }
+
+        Net& net = design.nets[i];
+        const bool ownClass = Carries(design, net, "Class", "class");
+        const bool addClass = !names.empty() && !(ownClass && input.classIsNetProperty);
+        const bool addClearance = clearance && !Carries(design, net, "Clearance", "clearance");
+        const bool addTrackWidth = trackWidth && !Carries(design, net, "Trackwidth", "trackwidth");
+        if (!addClass && !addClearance && !addTrackWidth) continue;
+
+        // The net's properties move to the end of the list, where the new
+        // ones can follow them; a Class the netlist gave (KiCad's, which
+        // may name several classes) gives way to the class's own name.
+        std::vector<Property> old(design.properties.begin() + net.firstProperty,
+                                  design.properties.begin() + net.firstProperty + net.propertyCount);
+        net.firstProperty = static_cast<uint32_t>(design.properties.size());
+        net.propertyInitials = 0;
+        for (const Property& p : old) {
+            const std::string_view name = design.view(p.name);
+            if (addClass && (name == "Class" || name == "class")) continue;
+            design.addProperty(p.name, p.value, net.propertyInitials);
+        }
+        if (addClass) design.addProperty(Store(design, "Class"), Store(design, names.front()), net.propertyInitials);
+        if (addClearance) {
+            design.addProperty(Store(design, "Clearance"), Store(design, *clearance), net.propertyInitials);
+        }
+        if (addTrackWidth) {
+            design.addProperty(Store(design, "Trackwidth"), Store(design, *trackWidth), net.propertyInitials);
+        }
+        net.propertyCount = static_cast<uint32_t>(design.properties.size()) - net.firstProperty;
+    }
+}
+
+}  // namespace zorvik
