@@ -37,8 +37,8 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         return false;
     }
     KicadNetlist netlist;
-    const bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
-                                                   : ReadKicadXml(path, text, netlist, error);
+    bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
+                                             : ReadKicadXml(path, text, netlist, error);
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error);
     if (ok && ruleInputs != nullptr) {
         for (const KicadNet& net : netlist.nets) {
