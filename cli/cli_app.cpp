@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/diff_command.h"
 #include "run/command_line.h"
 #include "generate/generate_netlist.h"
 #include "run/run_status.h"
@@ -38,7 +39,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
 
     app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
                "(or warnings, with --werror), 2 nothing written. With --check: 0 the design\n"
-               "is good, 2 it is not.");
+               "is good, 2 it is not.\n"
+               "Also: tarvexnet-cli diff OLD NEW, what changed between two netlists (see diff --help).");
     app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
     auto* output = app.add_option("-o,--output", request.output, "netlist file to write")->type_name("FILE");
     app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
@@ -109,6 +111,7 @@ std::string LibraryCommandLine(const CliRequest& request) {
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "diff") return RunDiff({args.begin() + 1, args.end()}, out, err);
     CliRequest request;
     int exitCode = ExitWritten;
     if (!ParseCliArguments(args, request, exitCode, out, err)) return exitCode;
