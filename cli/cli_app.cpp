@@ -58,6 +58,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         ->type_name("SRC")
         ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
     app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
+    app.add_flag("--kicad-net-names", request.kicadNetNames,
+                 "KiCad's unnamed nets keep KiCad's names (Net-(R1-Pad2)) instead of X and the net code");
 
     std::vector<std::string> words{"tarvexnet-cli"};
     words.insert(words.end(), args.begin(), args.end());
@@ -107,6 +109,7 @@ std::string LibraryCommandLine(const CliRequest& request) {
         words.push_back("--log");
         words.push_back(request.logFile);
     }
+    if (request.kicadNetNames) words.push_back("--kicad-net-names");
     return JoinCommandLine(words);
 }
 

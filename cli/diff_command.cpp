@@ -1,11 +1,13 @@
 #include "cli/diff_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -67,8 +69,30 @@ bool ReadSide(const std::string& path, const std::vector<std::string>& switches,
         const std::string output = (fs::path(scratch) / name).string();
         std::vector<std::string> args = switches;
         args.insert(args.end(), {"-o", output, "--", path});
-        std::ostringstream runOut;
-        if (RunCli(args, runOut, err) == ExitNotWritten) return false;
+        // The run's session log and messages go to a file of their own, not
+        // between the report's lines; they are shown when the run had
+        // something to say about the design.
+        const std::string logPath = output + ".log";
+        std::ostringstream runOut, runErr;
+        int status = ExitNotWritten;
+        {
+            std::cerr.flush();
+            const int saved = ::dup(STDERR_FILENO);
+            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (saved >= 0 && log >= 0) ::dup2(log, STDERR_FILENO);
+            if (log >= 0) ::close(log);
+            status = RunCli(args, runOut, runErr);
+            if (saved >= 0) {
+                ::dup2(saved, STDERR_FILENO);
+                ::close(saved);
+            }
+        }
+        if (status != ExitWritten) {
+            std::ifstream logged(logPath, std::ios::binary);
+            if (logged.peek() != std::ifstream::traits_type::eof()) err << logged.rdbuf();
+            err << runErr.str();
+        }
+        if (status == ExitNotWritten) return false;
         if (!compare::ReadNetlistFile(output, netlist, error)) {
             err << "tarvexnet-cli: the netlist made from " << path << " does not read back: " << error << "\n";
             return false;

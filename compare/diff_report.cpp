@@ -23,6 +23,10 @@ void WriteChanges(std::ostream& out, const char* title, const std::vector<FieldC
     if (changes.empty()) return;
     Heading(out, title, changes.size());
     for (const FieldChange& c : changes) {
+        if (c.subject.empty() && c.field == "header") {
+            out << "  header: only in the " << (c.before ? "old" : "new") << " netlist\n";
+            continue;
+        }
         out << "  " << (c.subject.empty() ? "" : c.subject + ": ") << c.field << " " << Quoted(c.before) << " -> "
             << Quoted(c.after) << "\n";
     }

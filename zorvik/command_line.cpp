@@ -56,6 +56,8 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             }
             arguments.logFile = words[++i];
             haveLog = true;
+        } else if (w == "--kicad-net-names") {
+            arguments.kicadNetNames = true;
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

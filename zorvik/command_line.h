@@ -16,9 +16,11 @@ bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, st
 struct LibraryArguments {
     std::string design;
     std::string logFile;  // empty: the session log goes to standard error only
+    bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
 };
 
-// Reads the words: exactly one design path, and optionally --log FILE.
+// Reads the words: exactly one design path, and optionally --log FILE and
+// --kicad-net-names.
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 }  // namespace zorvik

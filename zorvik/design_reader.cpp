@@ -24,7 +24,7 @@ DesignForm FormOf(std::string_view text) {
     return DesignForm::Json;
 }
 
-bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error) {
+bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error, bool kicadNetNames) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
@@ -37,13 +37,13 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     KicadNetlist netlist;
     const bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                                    : ReadKicadXml(path, text, netlist, error);
-    if (ok) MapKicadNetlist(netlist, design);
+    if (ok) MapKicadNetlist(netlist, design, kicadNetNames);
     return ok;
 }
 
 }  // namespace
 
-bool ReadDesign(const std::string& path, Design& design, std::string& error) {
+bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
     const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
@@ -51,7 +51,7 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error) {
     if (form == DesignForm::Json) {
         ok = ReadJsonDesign(path, design, error);
     } else {
-        ok = ReadKicad(path, form, design, error);
+        ok = ReadKicad(path, form, design, error, kicadNetNames);
     }
     if (!ok) design = Design{};
     return ok;

@@ -9,7 +9,8 @@ namespace zorvik {
 
 // Reads and checks the JSON design file at `path`. On failure returns false and
 // sets `error` to one line naming the file and, where the content is at fault,
-// the line and column and what was expected there.
-bool ReadDesign(const std::string& path, Design& design, std::string& error);
+// the line and column and what was expected there. With `kicadNetNames`, a
+// KiCad netlist's unnamed nets keep the names KiCad gave them.
+bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames = false);
 
 }  // namespace zorvik

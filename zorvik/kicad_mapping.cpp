@@ -84,7 +84,7 @@ std::string UnescapeKicad(std::string_view text) {
     return out;
 }
 
-void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
+void MapKicadNetlist(const KicadNetlist& netlist, Design& design, bool kicadNetNames) {
     design.titleblock[kTitle] = Store(design, UnescapeKicad(netlist.title));
     design.titleblock[kDate] = Store(design, UnescapeKicad(netlist.date));
     design.titleblock[kRevision] = Store(design, UnescapeKicad(netlist.rev));
@@ -113,7 +113,7 @@ void MapKicadNetlist(const KicadNetlist& netlist, Design& design) {
     const Text kindN = Store(design, "N");
     for (const KicadNet& kn : netlist.nets) {
         Net n;
-        const bool madeUp = IsMadeUpName(kn.name);
+        const bool madeUp = !kicadNetNames && IsMadeUpName(kn.name);
         std::string_view name = kn.name;
         if (!madeUp && !name.empty() && name[0] == '/') name.remove_prefix(1);
         n.name = Store(design, UnescapeKicad(name));

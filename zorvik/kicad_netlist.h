@@ -46,8 +46,10 @@ bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist
 bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
 
 // Maps the netlist onto the design the library serves: components, nets,
-// pins and the titleblock, with KiCad's text escapes undone.
-void MapKicadNetlist(const KicadNetlist& netlist, Design& design);
+// pins and the titleblock, with KiCad's text escapes undone. KiCad's unnamed
+// nets become nets without a name (written by their number) unless
+// `kicadNetNames`, when they keep KiCad's name like any other net.
+void MapKicadNetlist(const KicadNetlist& netlist, Design& design, bool kicadNetNames = false);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

@@ -35,7 +35,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return false;
     }
-    if (!ReadDesign(args.design, design_, error)) return false;
+    if (!ReadDesign(args.design, design_, error, args.kicadNetNames)) return false;
     if (!netlist_.create(output, error)) return false;
     if (!log_.openLogFile(args.logFile, error)) {
         netlist_.abandon();
