@@ -21,14 +21,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // A netlist starts with "|" (its header or its identification line); a
-// design with "{", "(" or "<".
+// design with "{", "(" or "<". An empty file is read as a netlist, which
+// says it is cut short.
 bool LooksLikeNetlist(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char c = 0;
     while (in.get(c)) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c == '|';
     }
-    return false;
+    return true;
 }
 
 // A folder of its own for the netlists made from designs, gone at the end.
@@ -93,7 +94,7 @@ bool ReadSide(const std::string& path, const std::vector<std::string>& switches,
             err << runErr.str();
         }
         if (status == ExitNotWritten) return false;
-        if (!compare::ReadNetlistFile(output, netlist, error)) {
+        if (!compare::ReadNetlistFile(output, netlist, error, "netlist of " + path)) {
             err << "tarvexnet-cli: the netlist made from " << path << " does not read back: " << error << "\n";
             return false;
         }

@@ -33,7 +33,9 @@ constexpr size_t kPinIndent = 6;
 constexpr size_t kBlockIndent = 12;
 constexpr size_t kGroupIndent = 6;  // "     ("
 
-constexpr std::string_view kAttributeKeys[] = {"x", "y", "lay", "dir", "hei", "lam", "roo",
+// In the order the writer puts them; the empty key is the keyless mirror
+// item, between dir and hei.
+constexpr std::string_view kAttributeKeys[] = {"x", "y", "lay", "dir", "", "hei", "lam", "roo",
                                                "kin", "mwa", "comp", "alt"};
 // In the order the writer puts them; classclr items follow class.
 constexpr std::string_view kOptionKeys[] = {
@@ -52,8 +54,10 @@ int OptionKeyOrder(std::string_view key) {
     return -1;
 }
 
-bool IsAttributeKey(std::string_view key) {
-    return std::find(std::begin(kAttributeKeys), std::end(kAttributeKeys), key) != std::end(kAttributeKeys);
+// The place of an attribute key in the writer's order, or -1.
+int AttributeKeyOrder(std::string_view key) {
+    const auto it = std::find(std::begin(kAttributeKeys), std::end(kAttributeKeys), key);
+    return it == std::end(kAttributeKeys) ? -1 : static_cast<int>(it - std::begin(kAttributeKeys));
 }
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -114,7 +118,8 @@ public:
     bool Run() {
         SkipBlank();
         if (AtEnd()) return FailAtEnd("'" + std::string(kIdentification) + "'");
-        if (Text().size() > 0 && Text()[0] == '|' && Text() != kIdentification && !ReadHeader()) return false;
+        const bool header = Text().starts_with("|") && Text().find("Revised: ") != std::string_view::npos;
+        if (header && !ReadHeader()) return false;
         if (!ExpectLine(kIdentification)) return false;
         if (!ExpectLine(kComponentBanner)) return false;
         for (SkipBlank(); !AtEnd() && Text().starts_with(".cmp"); SkipBlank()) {
@@ -140,6 +145,8 @@ public:
         for (;;) {
             SkipBlank();
             if (AtEnd()) return FailAtEnd("a net record or '" + std::string(kEndBanner) + "'");
+            // A net record holds " : " after its name, so no net, whatever
+            // its name, makes this line.
             if (Text() == kEndBanner) break;
             if (!ReadNet()) return false;
         }
@@ -303,6 +310,12 @@ private:
             return Fail(line, s.size(), "the quote that closes the reference");
         }
         c.reference = tail;
+        for (const std::string_view text : {c.article, c.device, c.type, c.reference}) {
+            if (text.find('\'') == std::string_view::npos) continue;
+            Note(line, 0, "a quote inside a text of this component; read reference '" + std::string(c.reference) +
+                              "', device '" + std::string(c.device) + "', type '" + std::string(c.type) + "'");
+            break;
+        }
         ++at_;
         if (c.hasAttributes && !ReadAttributeGroup(c)) return false;
         netlist_.components.push_back(std::move(c));
@@ -336,16 +349,18 @@ private:
         }
     }
 
-    static bool ItemStartsAt(std::string_view body, size_t q) {
-        if (q < body.size() && body[q] == '\'') return true;
+    // Whether an item that may follow one of place `order` starts at `q`.
+    static bool ItemStartsAt(std::string_view body, size_t q, int order) {
+        if (q < body.size() && body[q] == '\'') return AttributeKeyOrder("") > order;
         size_t k = q;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
         return k > q && k + 1 < body.size() && body[k] == '=' && body[k + 1] == '\'' &&
-               IsAttributeKey(body.substr(q, k - q));
+               AttributeKeyOrder(body.substr(q, k - q)) > order;
     }
 
     bool ReadAttributeItems(const Line& line, size_t offset, std::string_view body, bool& firstItem,
                             std::vector<Item>& items) {
+        int order = items.empty() ? -1 : AttributeKeyOrder(items.back().key);
         size_t p = 0;
         while (p < body.size()) {
             if (!firstItem) {
@@ -356,20 +371,24 @@ private:
             size_t k = p;
             while (k < body.size() && IsLowerLetter(body[k])) ++k;
             if (k > p) {
-                if (k >= body.size() || body[k] != '=' || !IsAttributeKey(body.substr(p, k - p))) {
-                    return Fail(line, offset + p, "an attribute (x=, y=, lay=, dir=, hei=, lam=, roo=, kin=, mwa=, comp=, alt= or a quoted mirror value)");
+                if (k >= body.size() || body[k] != '=' || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
+                    return Fail(line, offset + p, "an attribute in the writer's order (x=, y=, lay=, dir=, a quoted mirror value, hei=, lam=, roo=, kin=, mwa=, comp=, alt=)");
                 }
                 item.key = body.substr(p, k - p);
                 p = k + 1;
             }
             if (p >= body.size() || body[p] != '\'') return Fail(line, offset + p, "a quoted attribute value");
+            if (item.key.empty() && AttributeKeyOrder("") <= order) {
+                return Fail(line, offset + p, "an attribute in the writer's order");
+            }
+            order = AttributeKeyOrder(item.key);
             // The value ends at the first quote that ends the line or is
             // followed by a comma and another item.
             size_t q = p + 1;
             for (;; ++q) {
                 q = body.find('\'', q);
                 if (q == std::string_view::npos) return Fail(line, offset + body.size(), "the quote that closes the value");
-                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2))) break;
+                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order))) break;
             }
             item.value = body.substr(p + 1, q - p - 1);
             if (item.value.find('\'') != std::string_view::npos) {
@@ -455,6 +474,10 @@ private:
             const size_t opener = head.text.find(kOptionOpener);
             if (opener == std::string_view::npos) return Fail(head, 0, "the net name and \" (option='\"");
             net.name = head.text.substr(0, opener);
+            if (head.text.find(kOptionOpener, opener + 1) != std::string_view::npos) {
+                Note(head, opener, "\" (option='\" stands more than once; read the net name as '" +
+                                       std::string(net.name) + "'");
+            }
             net.hasOptions = true;
             if (!ReadOptions(first, pinsLine, opener + kOptionOpener.size(), net.options)) return false;
             pinsStart = kPinsAfterOptions.size();
@@ -470,7 +493,11 @@ private:
                         at = s.size() - 2;
                         break;
                     }
-                    return Fail(head, s.size(), "\" : \" after the net name");
+                    // No pin entry follows any " : ": the first is the one,
+                    // and the pin list says what is wrong with it.
+                    at = s.find(" : ");
+                    if (at == std::string_view::npos) return Fail(head, s.size(), "\" : \" after the net name");
+                    break;
                 }
                 if (at + 3 == s.size() || s[at + 3] == '\'') break;
             }
@@ -610,7 +637,7 @@ bool ReadNetlist(const std::string& path, std::string text, Netlist& netlist, st
     return false;
 }
 
-bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error) {
+bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the netlist";
@@ -625,7 +652,7 @@ bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& err
         error = path + ": cannot read the netlist";
         return false;
     }
-    return ReadNetlist(path, std::move(text), netlist, error);
+    return ReadNetlist(shownAs.empty() ? path : shownAs, std::move(text), netlist, error);
 }
 
 }  // namespace compare

@@ -13,7 +13,7 @@ namespace compare {
 // was found.
 bool ReadNetlist(const std::string& path, std::string text, Netlist& netlist, std::string& error);
 
-// The same for a file on disk.
-bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error);
+// The same for a file on disk; messages name it `shownAs` when that is given.
+bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs = "");
 
 }  // namespace compare
