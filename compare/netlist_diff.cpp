@@ -224,17 +224,19 @@ void CompareOptionsOf(const Net& a, const Net& b, const std::string& subject, st
     };
     const auto before = collect(a);
     const auto after = collect(b);
-    for (const auto& [key, value] : before) {
-        auto it = std::find_if(after.begin(), after.end(), [&](const auto& held) { return held.first == key; });
+    auto find = [](const auto& items, const std::string& key) {
+        return std::find_if(items.begin(), items.end(), [&key](const auto& held) { return held.first == key; });
+    };
+    for (const auto& item : before) {
+        const auto it = find(after, item.first);
         if (it == after.end()) {
-            changes.push_back({subject, key, value, std::nullopt});
-        } else if (it->second != value) {
-            changes.push_back({subject, key, value, it->second});
+            changes.push_back({subject, item.first, item.second, std::nullopt});
+        } else if (it->second != item.second) {
+            changes.push_back({subject, item.first, item.second, it->second});
         }
     }
-    for (const auto& [key, value] : after) {
-        auto it = std::find_if(before.begin(), before.end(), [&](const auto& held) { return held.first == key; });
-        if (it == before.end()) changes.push_back({subject, key, std::nullopt, value});
+    for (const auto& item : after) {
+        if (find(before, item.first) == before.end()) changes.push_back({subject, item.first, std::nullopt, item.second});
     }
 }
 

@@ -366,6 +366,10 @@ private:
             if (!firstItem) {
                 if (body[p] != ',') return Fail(line, offset + p, "',' before the next attribute");
                 ++p;
+            } else if (body[p] == ',') {
+                // A Y value without X writes no item but makes the next one
+                // take its comma.
+                ++p;
             }
             Item item;
             size_t k = p;
