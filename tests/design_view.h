@@ -34,7 +34,44 @@ struct ViewedComponent {
 struct DesignView {
     std::vector<ViewedComponent> components;
     std::vector<ViewedNet> nets;
+    // Whether a text the netlist writes (a symbol, a titleblock field, or a
+    // property the sections ask for) holds a line break: written as it is,
+    // it ends a record early.
+    bool textsHoldLineBreaks = false;
 };
+
+namespace design_view_detail {
+
+// The part and net properties the sections read, under both names.
+inline const std::vector<std::string>& WrittenPropertyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"Article", "Part Number", "Varenummer", "Block", "X", "Y", "Layer", "Direction",
+                                      "Mirror", "Height", "Lambda", "Room", "Kind", "Mwatt", "Compstatus", "Alternate",
+                                      "Minlen", "Maxlen", "Lay", "Clearance", "Plane", "Impedance", "Mindelay",
+                                      "Maxdelay", "PowerLen", "Powerminlen", "Negshape", "Current", "Tfall", "Tperiod",
+                                      "Tpulse", "Trise", "Trackwidth", "Matchdelay", "Matchlen", "Matchnetdelay",
+                                      "Matchnetlen", "Imptol", "Matchnetlentol", "Matchnetdelaytol", "Laycrossdist",
+                                      "Laycrossseglen", "Laycrosstotlen", "Maxcross", "Starpoint", "Stublen", "Termlen",
+                                      "Tracksha", "Vianum", "Viasha", "Viastack", "Class", "Classclr"};
+        const size_t count = n.size();
+        for (size_t k = 0; k < count; ++k) {
+            std::string lower = n[k];
+            for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            n.push_back(lower);
+        }
+        return n;
+    }();
+    return names;
+}
+
+inline bool HasLineBreak(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text == '\n' || *text == '\r') return true;
+    }
+    return false;
+}
+
+}  // namespace design_view_detail
 
 // Starts the library on `commandLine` with `scratchOutput` as the output (a
 // file the view never keeps) and walks the design. False when the design does
@@ -46,10 +83,20 @@ inline bool ViewDesign(const std::string& commandLine, const std::string& scratc
     SetCharSet("0123456789");
     SetNumberWidth(5);
     char buffer[ZorvikBufferSize];
-    auto copy = [&buffer](int32_t symbol) {
+    bool& breaks = view.textsHoldLineBreaks;
+    auto copy = [&buffer, &breaks](int32_t symbol) {
         CopySymbol(symbol, buffer);
+        breaks = breaks || design_view_detail::HasLineBreak(buffer);
         return std::string(buffer);
     };
+    auto checkProperties = [&buffer, &breaks](int32_t (*lookup)(const char*, char*)) {
+        for (const std::string& name : design_view_detail::WrittenPropertyNames()) {
+            buffer[0] = '\0';
+            lookup(name.c_str(), buffer);
+            breaks = breaks || design_view_detail::HasLineBreak(buffer);
+        }
+    };
+    for (int32_t symbol = 25; symbol <= 33; ++symbol) copy(symbol);
     while (LoadInstance() != 0) {
         ViewedComponent c;
         CopySymbol(3, buffer);
@@ -58,6 +105,8 @@ inline bool ViewDesign(const std::string& commandLine, const std::string& scratc
         c.device = copy(7);
         c.type = copy(8);
         if (c.type.empty()) c.type = c.device;
+        breaks = breaks || design_view_detail::HasLineBreak(c.reference.c_str());
+        checkProperties(GetNamedPartProperty);
         view.components.push_back(std::move(c));
     }
     if (sortedNets) SortNets();
@@ -80,6 +129,7 @@ inline bool ViewDesign(const std::string& commandLine, const std::string& scratc
             default:
                 break;
         }
+        checkProperties(GetNamedNetProperty);
         for (int32_t more = FirstNetPin(); more != 0; more = NextNetPin()) {
             ViewedPin pin{copy(3), copy(4)};
             if (pin.pin.empty()) pin.pin = copy(5);
