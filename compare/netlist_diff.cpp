@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace compare {
 
@@ -86,19 +88,37 @@ struct Side {
             for (const Pin& p : n.nets[i].pins) {
                 const PinKey key{p.reference, p.pin};
                 sum += Mix(PinKeyHash{}(key));
-                netOfPin.emplace(key, i);  // a pin listed twice counts where it is first
+                // Most pins are on one net; one listed on several keeps
+                // them all, in a list of its own.
+                const auto [it, added] = netOfPin.emplace(key, i);
+                if (added || it->second == i) continue;
+                if ((it->second & kListed) == 0) {
+                    lists.push_back({it->second});
+                    it->second = kListed | static_cast<uint32_t>(lists.size() - 1);
+                }
+                std::vector<uint32_t>& list = lists[it->second & ~kListed];
+                if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
             }
             signature[i] = sum;
         }
     }
-    uint32_t NetOf(const Pin& p) const {
+    // The nets a pin is on, in net order; none when it is not in this netlist.
+    std::span<const uint32_t> NetsOf(const Pin& p) const {
         const auto it = netOfPin.find(PinKey{p.reference, p.pin});
-        return it == netOfPin.end() ? kNone : it->second;
+        if (it == netOfPin.end()) return {};
+        if ((it->second & kListed) == 0) return {&it->second, 1};
+        return lists[it->second & ~kListed];
+    }
+    bool IsOn(const Pin& p, uint32_t net) const {
+        const std::span<const uint32_t> nets = NetsOf(p);
+        return std::find(nets.begin(), nets.end(), net) != nets.end();
     }
     std::string Name(uint32_t i) const { return std::string(netlist.nets[i].name); }
 
     const Netlist& netlist;
+    static constexpr uint32_t kListed = 0x80000000u;  // the value is a place in `lists`
     std::unordered_map<PinKey, uint32_t, PinKeyHash> netOfPin;
+    std::vector<std::vector<uint32_t>> lists;
     std::vector<uint32_t> counterpart;
     std::vector<uint64_t> signature;
 };
@@ -123,7 +143,7 @@ void MatchSamePins(Side& a, Side& b) {
         for (auto it = from; it != to; ++it) {
             const uint32_t i = it->second;
             if (a.counterpart[i] != kNone || a.netlist.nets[i].pins.size() != net.pins.size()) continue;
-            const bool same = std::all_of(net.pins.begin(), net.pins.end(), [&](const Pin& p) { return a.NetOf(p) == i; });
+            const bool same = std::all_of(net.pins.begin(), net.pins.end(), [&](const Pin& p) { return a.IsOn(p, i); });
             if (!same) continue;
             if (chosen == kNone || a.netlist.nets[i].name == net.name) chosen = i;
             if (a.netlist.nets[i].name == net.name) break;
@@ -159,8 +179,9 @@ void MatchMostSharedPins(Side& a, Side& b) {
     for (uint32_t j = 0; j < b.netlist.nets.size(); ++j) {
         if (b.counterpart[j] != kNone) continue;
         for (const Pin& p : b.netlist.nets[j].pins) {
-            const uint32_t i = a.NetOf(p);
-            if (i != kNone && a.counterpart[i] == kNone) ++shared[(uint64_t{i} << 32) | j];
+            for (const uint32_t i : a.NetsOf(p)) {
+                if (a.counterpart[i] == kNone) ++shared[(uint64_t{i} << 32) | j];
+            }
         }
     }
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> bestOfA;  // net -> (count, other)
@@ -187,8 +208,9 @@ void MatchMostSharedPins(Side& a, Side& b) {
 uint32_t LargestMatchedOther(const Side& self, const Side& other, uint32_t net) {
     std::map<uint32_t, uint32_t> counts;
     for (const Pin& p : self.netlist.nets[net].pins) {
-        const uint32_t k = other.NetOf(p);
-        if (k != kNone && other.counterpart[k] != kNone) ++counts[k];
+        for (const uint32_t k : other.NetsOf(p)) {
+            if (other.counterpart[k] != kNone) ++counts[k];
+        }
     }
     uint32_t best = kNone;
     uint32_t bestCount = 0;
@@ -408,16 +430,28 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
         std::sort(g.before.begin() + 1, g.before.end(), NaturalLess);
     }
 
-    // Pins: moved, added, removed.
+    // Pins: moved, added, removed. A pin on several nets has moved to a
+    // net when none of its old nets has that net for counterpart; it came
+    // from the old net whose counterpart it left.
+    std::unordered_set<std::string> placed;  // pin and net, for pins listed more than once
     for (uint32_t j = 0; j < nb.nets.size(); ++j) {
         for (const Pin& p : nb.nets[j].pins) {
-            const uint32_t i = a.NetOf(p);
-            if (i == kNone) {
+            const std::span<const uint32_t> before = a.NetsOf(p);
+            if (before.empty()) {
                 if (!addedB[j]) d.pinsAdded.push_back({PinText(p), b.Name(j)});
                 continue;
             }
-            if (a.counterpart[i] == j) continue;
-            if (b.NetOf(p) != j) continue;  // a pin listed twice is placed where it is first
+            if (std::any_of(before.begin(), before.end(), [&](uint32_t i) { return a.counterpart[i] == j; })) continue;
+            uint32_t i = before.front();
+            for (const uint32_t k : before) {
+                if (a.counterpart[k] == kNone || !b.IsOn(p, a.counterpart[k])) {
+                    i = k;
+                    break;
+                }
+            }
+            if (b.NetsOf(p).size() > 1 || before.size() > 1) {
+                if (!placed.insert(PinText(p) + '\0' + std::to_string(j)).second) continue;  // twice on this net
+            }
             PinMove move{PinText(p), a.Name(i), b.Name(j)};
             if (splitGroupOfB[j] != kNone) {
                 splits[splitGroupOfB[j]].moves.push_back(std::move(move));
@@ -435,7 +469,7 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
             continue;
         }
         for (const Pin& p : na.nets[i].pins) {
-            if (b.NetOf(p) == kNone) d.pinsRemoved.push_back({PinText(p), a.Name(i)});
+            if (b.NetsOf(p).empty()) d.pinsRemoved.push_back({PinText(p), a.Name(i)});
         }
     }
     for (auto& [i, g] : splits) d.netsSplit.push_back(std::move(g));
