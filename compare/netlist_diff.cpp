@@ -77,26 +77,75 @@ struct PinKeyHash {
 
 std::string PinText(const Pin& p) { return std::string(p.reference) + "." + std::string(p.pin); }
 
+uint64_t HashOf(const Pin& p) { return Mix(PinKeyHash{}(PinKey{p.reference, p.pin})); }
+
+// Pins to a number, in one flat array probed in order: a large netlist
+// looks pins up millions of times, and a slot costs one cache line where a
+// node-based map costs several. Sized once for all the pins it will hold.
+class PinTable {
+public:
+    explicit PinTable(size_t pins) {
+        size_t capacity = 16;
+        while (capacity * 5 < pins * 8) capacity *= 2;  // at most 5/8 full
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+    // The number kept for `pin`, after keeping `value` for it if it had none;
+    // true when it was added.
+    std::pair<uint32_t*, bool> Emplace(const Pin& pin, uint32_t value) {
+        const auto hash = static_cast<uint32_t>(HashOf(pin));
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& s = slots_[at];
+            if (s.pin == nullptr) {
+                s = {hash, value, &pin};
+                return {&s.value, true};
+            }
+            if (s.hash == hash && Same(*s.pin, pin)) return {&s.value, false};
+        }
+    }
+    const uint32_t* Find(const Pin& pin) const {
+        const auto hash = static_cast<uint32_t>(HashOf(pin));
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& s = slots_[at];
+            if (s.pin == nullptr) return nullptr;
+            if (s.hash == hash && Same(*s.pin, pin)) return &s.value;
+        }
+    }
+
+private:
+    struct Slot {  // 16 bytes
+        uint32_t hash = 0;
+        uint32_t value = 0;
+        const Pin* pin = nullptr;  // none: a free slot
+    };
+    static bool Same(const Pin& a, const Pin& b) { return a.reference == b.reference && a.pin == b.pin; }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
+size_t PinCount(const Netlist& n) {
+    size_t pins = 0;
+    for (const Net& net : n.nets) pins += net.pins.size();
+    return pins;
+}
+
 // One netlist's nets with what the matching needs.
 struct Side {
-    explicit Side(const Netlist& n) : netlist(n), counterpart(n.nets.size(), kNone), signature(n.nets.size()) {
-        size_t pins = 0;
-        for (const Net& net : n.nets) pins += net.pins.size();
-        netOfPin.reserve(pins);
+    explicit Side(const Netlist& n)
+        : netlist(n), netOfPin(PinCount(n)), counterpart(n.nets.size(), kNone), signature(n.nets.size()) {
         for (uint32_t i = 0; i < n.nets.size(); ++i) {
             uint64_t sum = 0;
             for (const Pin& p : n.nets[i].pins) {
-                const PinKey key{p.reference, p.pin};
-                sum += Mix(PinKeyHash{}(key));
+                sum += HashOf(p);
                 // Most pins are on one net; one listed on several keeps
                 // them all, in a list of its own.
-                const auto [it, added] = netOfPin.emplace(key, i);
-                if (added || it->second == i) continue;
-                if ((it->second & kListed) == 0) {
-                    lists.push_back({it->second});
-                    it->second = kListed | static_cast<uint32_t>(lists.size() - 1);
+                const auto [value, added] = netOfPin.Emplace(p, i);
+                if (added || *value == i) continue;
+                if ((*value & kListed) == 0) {
+                    lists.push_back({*value});
+                    *value = kListed | static_cast<uint32_t>(lists.size() - 1);
                 }
-                std::vector<uint32_t>& list = lists[it->second & ~kListed];
+                std::vector<uint32_t>& list = lists[*value & ~kListed];
                 if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
             }
             signature[i] = sum;
@@ -104,10 +153,10 @@ struct Side {
     }
     // The nets a pin is on, in net order; none when it is not in this netlist.
     std::span<const uint32_t> NetsOf(const Pin& p) const {
-        const auto it = netOfPin.find(PinKey{p.reference, p.pin});
-        if (it == netOfPin.end()) return {};
-        if ((it->second & kListed) == 0) return {&it->second, 1};
-        return lists[it->second & ~kListed];
+        const uint32_t* value = netOfPin.Find(p);
+        if (value == nullptr) return {};
+        if ((*value & kListed) == 0) return {value, 1};
+        return lists[*value & ~kListed];
     }
     bool IsOn(const Pin& p, uint32_t net) const {
         const std::span<const uint32_t> nets = NetsOf(p);
@@ -117,7 +166,7 @@ struct Side {
 
     const Netlist& netlist;
     static constexpr uint32_t kListed = 0x80000000u;  // the value is a place in `lists`
-    std::unordered_map<PinKey, uint32_t, PinKeyHash> netOfPin;
+    PinTable netOfPin;
     std::vector<std::vector<uint32_t>> lists;
     std::vector<uint32_t> counterpart;
     std::vector<uint64_t> signature;

@@ -116,6 +116,12 @@ public:
         : path_(path), lines_(SplitLines(text)), netlist_(netlist), error_(error) {}
 
     bool Run() {
+        // Room for the records at once: a large netlist holds hundreds of
+        // thousands, and growing the arrays step by step copies them over.
+        size_t records = 0;
+        for (const Line& line : lines_) records += line.text.starts_with(".cmp") ? 1 : 0;
+        netlist_.components.reserve(records);
+        netlist_.nets.reserve(lines_.size() - std::min(lines_.size(), records));
         SkipBlank();
         if (AtEnd()) return FailAtEnd("'" + std::string(kIdentification) + "'");
         const bool header = Text().starts_with("|") && Text().find("Revised: ") != std::string_view::npos;
