@@ -2,7 +2,8 @@
 """The benchmark: for each design size, the time to read and check the design
 (tarvexnet-cli --check), the time of the whole run with all switches on, a
 bare simdjson DOM parse of the same file (the floor), Python's json.load, and
-peak memory. Every figure is the median of several runs of whole processes,
+peak memory; then the time of `tarvexnet-cli diff` over two netlists of each
+design against one run. Every figure is the median of several runs of whole processes,
 which take turns on one processor; a ratio of two of them is the median of
 the ratios of the rounds, in which they ran side by side.
 
@@ -104,6 +105,27 @@ def main():
               f"check peak {m_check:.0f} MB)", flush=True)
     if 80000 in rows and 160000 in rows:
         print(f"doubling from 80000 to 160000 components: {rows[160000] / rows[80000]:.2f} x the time")
+    measure_diff(cli, work, [int(s) for s in args.sizes.split(",")], args.runs)
+
+
+def measure_diff(cli, work, sizes, runs):
+    """Reading netlists back: `diff` of two netlists of one design, written
+    sorted and unsorted (so that every net is matched by its pins, and the
+    report is "no change"), against one run that writes one of them."""
+    print()
+    header = ("components", "netlists MB", "run s", "diff s", "diff/run", "MB/s read")
+    print(" ".join(f"{h:>12}" for h in header))
+    for n in sizes:
+        design = os.path.join(work, f"design-{n}.json")
+        output = os.path.join(work, f"design-{n}.net")
+        unsorted = os.path.join(work, f"design-{n}-unsorted.net")
+        subprocess.run([cli, "--no-sort", "-o", unsorted, design], check=True, capture_output=True)
+        s_run, s_diff = measure_side_by_side([[cli, "-o", output, design], [cli, "diff", output, unsorted]], runs)
+        size_mb = (os.path.getsize(output) + os.path.getsize(unsorted)) / 1e6
+        t_run, t_diff = median_time(s_run), median_time(s_diff)
+        values = (n, f"{size_mb:.1f}", f"{t_run:.3f}", f"{t_diff:.3f}", f"{median_ratio(s_diff, s_run):.2f}",
+                  f"{size_mb / t_diff:.0f}")
+        print(" ".join(f"{v:>12}" for v in values), flush=True)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/diff_command.h"
 #include "run/command_line.h"
 #include "generate/generate_netlist.h"
 #include "run/run_status.h"
@@ -39,7 +40,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
 
     app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
                "(or warnings, with --werror), 2 nothing written. With --check: 0 the design\n"
-               "is good, 2 it is not.");
+               "is good, 2 it is not.\n"
+               "Also: tarvexnet-cli diff OLD NEW, what changed between two netlists (see diff --help).");
     app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
     auto* output = app.add_option("-o,--output", request.output, "netlist file to write (- for standard output)")->type_name("FILE");
     app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
@@ -63,6 +65,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         ->type_name("SRC")
         ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
     app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
+    app.add_flag("--kicad-net-names", request.kicadNetNames,
+                 "KiCad's unnamed nets keep KiCad's names (Net-(R1-Pad2)) instead of X and the net code");
 
     std::vector<std::string> words{"tarvexnet-cli"};
     words.insert(words.end(), args.begin(), args.end());
@@ -114,10 +118,12 @@ std::string LibraryCommandLine(const CliRequest& request) {
     }
     if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
     if (request.rulesDefault) words.push_back("--rules-default");
+    if (request.kicadNetNames) words.push_back("--kicad-net-names");
     return JoinCommandLine(words);
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "diff") return RunDiff({args.begin() + 1, args.end()}, out, err);
     CliRequest request;
     int exitCode = ExitWritten;
     if (!ParseCliArguments(args, request, exitCode, out, err)) return exitCode;

@@ -15,6 +15,7 @@ struct CliRequest {
     bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
     bool checkOnly = false;  // read and check the design, write nothing
+    bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     RunOptionSet options;
 };
 
@@ -31,7 +32,8 @@ enum CliExit : int {
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err);
 
-// The library's part of the command line: the design and the log file.
+// The library's part of the command line: the design, the log file and
+// --kicad-net-names.
 std::string LibraryCommandLine(const CliRequest& request);
 
 // A whole run as the tool makes it; returns the exit status.

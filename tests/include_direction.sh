@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "${1:-.}"
 
-folders=(cli ui generate sections run zorvik)
+folders=(cli ui compare generate sections run zorvik)
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 status=0

@@ -58,6 +58,8 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             haveLog = true;
         } else if (w == "--rules" || w == "--rules-default") {
             if (!ParseRulesOption(words, i, arguments, error)) return false;
+        } else if (w == "--kicad-net-names") {
+            arguments.kicadNetNames = true;
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

@@ -18,10 +18,12 @@ struct LibraryArguments {
     std::string logFile;  // empty: the session log goes to standard error only
     std::string rulesFile;  // --rules FILE.kicad_pro; empty: none
     bool rulesDefault = false;  // --rules-default
+    bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
-// --rules FILE and --rules-default (which needs --rules).
+// --rules FILE and --rules-default (which needs --rules), and
+// --kicad-net-names.
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 // Reads --rules FILE or --rules-default at words[i], moving i past what it

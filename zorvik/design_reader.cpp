@@ -26,7 +26,7 @@ DesignForm FormOf(std::string_view text) {
 }
 
 bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error,
-               std::vector<NetRuleInput>* ruleInputs) {
+               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
@@ -39,7 +39,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     KicadNetlist netlist;
     bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                              : ReadKicadXml(path, text, netlist, error);
-    if (ok) ok = MapKicadNetlist(path, text, netlist, design, error);
+    if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
     if (ok && ruleInputs != nullptr) {
         for (const KicadNet& net : netlist.nets) {
             ruleInputs->push_back({UnescapeKicad(net.name), UnescapeKicad(net.netClass), false});
@@ -63,7 +63,8 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
     return inputs;
 }
 
-bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs) {
+bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
+          bool kicadNetNames) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
     const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
@@ -72,7 +73,7 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
         ok = ReadJsonDesign(path, design, error);
         if (ok && ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
     } else {
-        ok = ReadKicad(path, form, design, error, ruleInputs);
+        ok = ReadKicad(path, form, design, error, ruleInputs, kicadNetNames);
     }
     if (!ok) design = Design{};
     return ok;
@@ -80,16 +81,17 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
 
 }  // namespace
 
-bool ReadDesign(const std::string& path, Design& design, std::string& error) {
-    return Read(path, design, error, nullptr);
+bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames) {
+    return Read(path, design, error, nullptr, kicadNetNames);
 }
 
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error) {
-    if (rules.projectFile.empty()) return Read(path, design, error, nullptr);
+bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
+                bool kicadNetNames) {
+    if (rules.projectFile.empty()) return Read(path, design, error, nullptr, kicadNetNames);
     ProjectRules project;
     if (!ReadProjectRules(rules.projectFile, project, error)) return false;
     std::vector<NetRuleInput> inputs;
-    if (!Read(path, design, error, &inputs)) return false;
+    if (!Read(path, design, error, &inputs, kicadNetNames)) return false;
     ApplyProjectRules(project, rules.withDefault, inputs, design);
     return true;
 }

@@ -9,8 +9,9 @@ namespace zorvik {
 
 // Reads and checks the JSON design file at `path`. On failure returns false and
 // sets `error` to one line naming the file and, where the content is at fault,
-// the line and column and what was expected there.
-bool ReadDesign(const std::string& path, Design& design, std::string& error);
+// the line and column and what was expected there. With `kicadNetNames`, a
+// KiCad netlist's unnamed nets keep the names KiCad gave them.
+bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames = false);
 
 // The design rules a run takes from a KiCad project file, if any.
 struct DesignRules {
@@ -20,6 +21,7 @@ struct DesignRules {
 
 // The same, then the rules of `rules.projectFile` go onto the nets; a bad
 // project file fails the read, with the file, line and column.
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error);
+bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
+                bool kicadNetNames = false);
 
 }  // namespace zorvik

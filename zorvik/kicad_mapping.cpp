@@ -167,7 +167,7 @@ std::string KicadNetlist::note(std::string value, size_t at) {
 }
 
 bool MapKicadNetlist(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                     std::string& error) {
+                     std::string& error, bool kicadNetNames) {
     const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
     // The codes first: a bad one writes nothing.
     std::unordered_map<int64_t, size_t> codes;  // code, place of its first net
@@ -220,7 +220,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, const Kicad
     const Text kindN = Store(design, "N");
     for (const KicadNet& kn : netlist.nets) {
         Net n;
-        const bool madeUp = IsMadeUpName(kn.name);
+        const bool madeUp = !kicadNetNames && IsMadeUpName(kn.name);
         std::string_view name = kn.name;
         if (!madeUp && !name.empty() && name[0] == '/') name.remove_prefix(1);
         n.name = store(name);

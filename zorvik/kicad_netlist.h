@@ -59,8 +59,10 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
 // common), which `design.readerNotice` then tells. A net code that is
 // missing, not a number from 0 to 2^31 - 1, or given twice stops the read:
 // a made-up number could join two nets. `text` is the file, for places.
+// KiCad's unnamed nets become nets without a name (written by their number)
+// unless `kicadNetNames`, when they keep KiCad's name like any other net.
 bool MapKicadNetlist(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                     std::string& error);
+                     std::string& error, bool kicadNetNames = false);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

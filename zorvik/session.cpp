@@ -50,7 +50,9 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design_, error)) return failed();
+    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design_, error, args.kicadNetNames)) {
+        return failed();
+    }
     if (!netlist_.create(output, error)) return failed();
     return true;
 }

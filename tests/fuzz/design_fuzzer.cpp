@@ -1,17 +1,23 @@
 // Feeds arbitrary bytes to the library as a design file and, when it loads,
 // makes a whole run. The first byte chooses the switches; the rest is the
 // design. Nothing a design holds may crash the run or touch memory outside
-// its buffers.
+// its buffers, and a netlist written must read back to the design's
+// components, nets and pins: a design text that forges a record without the
+// reader saying the file is ambiguous is a finding too.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "compare/netlist_reader.h"
+
 #include "run/command_line.h"
 #include "generate/generate_netlist.h"
 #include "run/run_options.h"
+#include "tests/design_view.h"
 
 namespace {
 
@@ -49,6 +55,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     RunHost host;
     host.commandLine = JoinCommandLine({design});
-    GenerateNetlist(output.c_str(), nullptr, host);
+    if (GenerateNetlist(output.c_str(), nullptr, host) != RunOutcome::Written) return 0;
+
+    DesignView view;
+    if (!ViewDesign(host.commandLine, ScratchDir() + "/view.net", RunOptions.bSortByNetName, view)) std::abort();
+    // A line break inside a text breaks the netlist's records: the library
+    // lets such texts through from KiCad files (a quoted string over two
+    // lines, or {return}), a fault of its input checks that is known and
+    // left to them, not one of the netlist's writers or reader.
+    if (view.textsHoldLineBreaks) return 0;
+
+    compare::Netlist netlist;
+    std::string error;
+    if (!compare::ReadNetlistFile(output, netlist, error)) {
+        std::fprintf(stderr, "the netlist written does not read back: %s\n", error.c_str());
+        std::abort();
+    }
+    // Texts with quotes can make a netlist no reader can split for certain;
+    // the reader must then have said so, or the design shows it.
+    if (!netlist.ambiguities.empty() || ViewHoldsQuotes(view)) return 0;
+    if (const std::string difference = FirstDifference(view, netlist); !difference.empty()) {
+        std::fprintf(stderr, "the netlist written reads back to another design: %s\n", difference.c_str());
+        std::abort();
+    }
     return 0;
 }
