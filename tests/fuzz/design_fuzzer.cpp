@@ -59,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DesignView view;
     if (!ViewDesign(host.commandLine, ScratchDir() + "/view.net", RunOptions.bSortByNetName, view)) std::abort();
-    // A line break inside a text breaks the netlist's records: the library
-    // lets such texts through from KiCad files (a quoted string over two
-    // lines, or {return}), a fault of its input checks that is known and
-    // left to them, not one of the netlist's writers or reader.
-    if (view.textsHoldLineBreaks) return 0;
+    // A line break inside a text would end a record early and could forge
+    // one: no design text may reach the netlist with one.
+    if (view.textsHoldLineBreaks) {
+        std::fprintf(stderr, "a design text reached the netlist with a line break in it\n");
+        std::abort();
+    }
 
     compare::Netlist netlist;
     std::string error;
