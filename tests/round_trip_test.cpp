@@ -64,7 +64,12 @@ TEST(RoundTrip, GoldenCases) {
     int cases = 0;
     for (const auto& entry : fs::directory_iterator(TARVEX_GOLDEN_DIR)) {
         if (!fs::is_regular_file(entry.path() / "design.json")) continue;
-        ExpectRoundTrip(entry.path() / "design.json", Words(ReadFileOr(entry.path() / "args", "")));
+        std::vector<std::string> args = Words(ReadFileOr(entry.path() / "args", ""));
+        // "@NAME" in args names a file of the case's own folder.
+        for (std::string& word : args) {
+            if (word.size() > 1 && word[0] == '@') word = (entry.path() / word.substr(1)).string();
+        }
+        ExpectRoundTrip(entry.path() / "design.json", args);
         ++cases;
     }
     EXPECT_GT(cases, 20);
