@@ -51,7 +51,13 @@ void CheckEveryCut(const fs::path& source) {
     const fs::path cutPath = dir.path() / "cut";
     const std::string prefix = cutPath.string() + ":";
     const size_t firstLineEnd = whole.find_first_of("\r\n");
-    for (size_t size = 0; size < whole.size(); ++size) {
+    // Every byte of the small designs, which hold every kind of record; a
+    // design of real size (the KiCad project case, 80 KB) is cut at its
+    // first 16 KB byte by byte and at every 61st byte after that, which still
+    // lands in every kind of token, since reading each cut costs its length.
+    constexpr size_t kEveryByteUpTo = 16 << 10;
+    constexpr size_t kStrideAfter = 61;
+    for (size_t size = 0; size < whole.size(); size += size < kEveryByteUpTo ? 1 : kStrideAfter) {
         const std::string cut = whole.substr(0, size);
         // A new file each time: rewriting one in place makes some file
         // systems write it to disk on every close.
