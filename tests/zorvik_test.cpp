@@ -327,8 +327,10 @@ TEST(Buffers, PadSpacesAndCLen) {
     EXPECT_EQ(0, CLen(nullptr));
 }
 
-// A text that ends at the last byte before an unmapped page is measured and
-// copied whole, with nothing read from that page, whatever room is left.
+// Texts are copied and measured in blocks that may read past their ending
+// zero, or their end: a text that ends at the last byte before an unmapped
+// page must still be measured and copied whole, with nothing read from that
+// page, whatever room is left.
 TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -345,6 +347,21 @@ TEST(Buffers, WrittenTextsEndingAtAPageEdgeAreCopiedWhole) {
             const size_t copied = CopyUntilZero(text, out.data(), room);
             ASSERT_EQ(std::min(length, room), copied) << length << " bytes, room " << room;
             EXPECT_EQ(std::string(text, copied), out.substr(0, copied));
+        }
+    }
+    // A short text copied with zeros after it, in one block: either whole,
+    // with zeros up to 16 bytes and nothing touched past them, or not at
+    // all. Texts that end at the edge are read from nowhere past it.
+    for (size_t length = 1; length < 16; ++length) {
+        for (char* text : {pageEnd - length, pageEnd - 100 - length}) {
+            std::memset(text, 'x', length);
+            std::string out(32, '#');
+            if (CopyShortWithZeros(text, length, out.data())) {
+                EXPECT_EQ(std::string(length, 'x') + std::string(16 - length, '\0') + std::string(16, '#'), out)
+                    << length << " bytes";
+            } else {
+                EXPECT_EQ(std::string(32, '#'), out) << length << " bytes";
+            }
         }
     }
     munmap(mapped, 2 * page);

@@ -29,6 +29,9 @@ std::string_view Safe(const char* text) { return text ? std::string_view(text) :
 // part of a UTF-8 character.
 void CopyOut(std::string_view text, char* buffer) {
     if (buffer == nullptr) return;
+    // Most texts are a few bytes, and callers measure them at once. (An
+    // empty view may point nowhere.)
+    if (!text.empty() && CopyShortWithZeros(text.data(), text.size(), buffer)) return;
     size_t n = text.size();
     if (n > kMaxText) {
         n = kMaxText;

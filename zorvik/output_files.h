@@ -34,7 +34,9 @@ public:
             writeSlow(text);
         }
     }
-    // A zero-ended text, copied up to its zero or the buffer's end.
+    // A zero-ended text. Most texts are a few bytes, so measuring and then
+    // copying would pass over them twice: they are copied 16 bytes at a time
+    // while the end is looked for in the same block.
     void writeText(const char* text) {
         if (!buffer_) return writeSlow(text);
         const size_t n = CopyUntilZero(text, buffer_.get() + used_, kCapacity - used_);
