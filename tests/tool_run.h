@@ -19,8 +19,10 @@ struct ToolResult {
     std::string err;
 };
 
+// Runs `program` with `args`, standard input from /dev/null, its output
+// caught in files of `scratch`; in `folder` when one is given.
 inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch) {
+                             const std::filesystem::path& scratch, const std::filesystem::path& folder = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -33,6 +35,7 @@ inline ToolResult RunProgram(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     ToolResult r;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
