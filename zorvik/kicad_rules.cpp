@@ -106,17 +106,24 @@ private:
         }
     }
 
+    // The key and value of the next field of an object being walked.
+    bool nextField(simdjson_result<ondemand::field> result, std::string_view& key, ondemand::value& value) {
+        ondemand::field field;
+        if (auto e = std::move(result).get(field)) return failHere(e);
+        if (auto e = field.unescaped_key().get(key)) return failHere(e);
+        value = field.value();
+        return true;
+    }
+
     bool take() {
         ondemand::object root;
         if (auto e = doc_.get_object().get(root)) return failHere(e);
         bool haveMeta = false;
         bool haveNetSettings = false;
         for (auto result : root) {
-            ondemand::field field;
             std::string_view key;
-            if (auto e = std::move(result).get(field)) return failHere(e);
-            if (auto e = field.unescaped_key().get(key)) return failHere(e);
-            ondemand::value value = field.value();
+            ondemand::value value;
+            if (!nextField(std::move(result), key, value)) return false;
             const std::string_view token = value.raw_json_token();
             if (key == "meta") {
                 if (token.empty() || token[0] != '{') return failType(token, "meta", "an object");
@@ -138,11 +145,9 @@ private:
         ondemand::object object;
         if (auto e = settings.get_object().get(object)) return failHere(e);
         for (auto result : object) {
-            ondemand::field field;
             std::string_view key;
-            if (auto e = std::move(result).get(field)) return failHere(e);
-            if (auto e = field.unescaped_key().get(key)) return failHere(e);
-            ondemand::value value = field.value();
+            ondemand::value value;
+            if (!nextField(std::move(result), key, value)) return false;
             const std::string_view token = value.raw_json_token();
             if (key == "classes") {
                 if (!readArrayOrNull(value, key, [this](ondemand::value& v) { return readClass(v); })) return false;
@@ -216,11 +221,9 @@ private:
         bool haveName = false;
         std::vector<std::string> nets;
         for (auto result : object) {
-            ondemand::field field;
             std::string_view key;
-            if (auto e = std::move(result).get(field)) return failHere(e);
-            if (auto e = field.unescaped_key().get(key)) return failHere(e);
-            ondemand::value v = field.value();
+            ondemand::value v;
+            if (!nextField(std::move(result), key, v)) return false;
             if (key == "name") {
                 if (!readText(v, key, rule.name)) return false;
                 haveName = true;
@@ -261,11 +264,9 @@ private:
         bool haveClass = false;
         bool havePattern = false;
         for (auto result : object) {
-            ondemand::field field;
             std::string_view key;
-            if (auto e = std::move(result).get(field)) return failHere(e);
-            if (auto e = field.unescaped_key().get(key)) return failHere(e);
-            ondemand::value v = field.value();
+            ondemand::value v;
+            if (!nextField(std::move(result), key, v)) return false;
             if (key == "netclass") {
                 if (!readText(v, key, className)) return false;
                 haveClass = true;
@@ -296,12 +297,10 @@ private:
         ondemand::object object;
         if (auto e = value.get_object().get(object)) return failHere(e);
         for (auto result : object) {
-            ondemand::field field;
             std::string_view key;
-            if (auto e = std::move(result).get(field)) return failHere(e);
-            if (auto e = field.unescaped_key().get(key)) return failHere(e);
+            ondemand::value v;
+            if (!nextField(std::move(result), key, v)) return false;
             const std::string net(key);
-            ondemand::value v = field.value();
             const std::string_view token = v.raw_json_token();
             if (!token.empty() && token[0] == '"') {
                 std::string name;
