@@ -15,16 +15,11 @@
 #include <thread>
 
 #include "test_files.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 // How the tool is started: as whom, with what file size limit.
 struct Start {
@@ -32,7 +27,7 @@ struct Start {
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
-Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
+ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
     std::vector<std::string> words{TARVEX_CLI};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -40,7 +35,7 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, co
     argv.push_back(nullptr);
     const std::string outPath = (scratch / "stdout").string();
     const std::string errPath = (scratch / "stderr").string();
-    Result r;
+    ToolResult r;
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -101,20 +96,20 @@ struct Case {
     // Set-up before the run (the old netlist is already at {out}); false skips the row.
     std::function<bool(const fs::path& dir)> prepare;
     // What the files must be afterwards.
-    std::function<void(const fs::path& dir, const Result& r)> check;
+    std::function<void(const fs::path& dir, const ToolResult& r)> check;
     Start start;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-void OldNetlistStays(const fs::path& dir, const Result&) {
+void OldNetlistStays(const fs::path& dir, const ToolResult&) {
     EXPECT_EQ(kOld, ReadFileOr(dir / "out.net", "(gone)"));
     for (const auto& e : fs::directory_iterator(dir)) {
         EXPECT_EQ(std::string::npos, e.path().filename().string().find(".incomplete-netlist-")) << e.path();
     }
 }
 
-void NewNetlistWithoutControls(const fs::path& dir, const Result&) {
+void NewNetlistWithoutControls(const fs::path& dir, const ToolResult&) {
     const std::string netlist = ReadFileOr(dir / "out.net", "");
     EXPECT_TRUE(netlist.size() >= sizeof kEnd && netlist.ends_with(kEnd)) << netlist;
     EXPECT_TRUE(OnlyLineEndsAreControls(netlist)) << netlist;
@@ -154,7 +149,7 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         }
         args.push_back(a);
     }
-    const Result r = RunTool(args, scratch.path(), c.start);
+    const ToolResult r = RunTool(args, scratch.path(), c.start);
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string where = c.exitCode == 0 ? r.err : LastLine(r.err);
@@ -185,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
              "design.net:3:31: 2 texts hold line breaks or other control characters; each run of them is "
              "written as one blank",
              {},
-             [](const fs::path& dir, const Result& r) {
+             [](const fs::path& dir, const ToolResult& r) {
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("dev='10k x'"));
                  // Said once, before the log.
@@ -195,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
              Xml("<components><comp ref=\"R&#10;&#13;1\"><value>a&#9;b</value></comp></components>\n"
                  "<nets><net code=\"1\" name=\"A\"><node ref=\"R&#10;&#13;1\" pin=\"1\"/></net></nets>"),
              "xml", kPlain, 0, "design.xml:3:25: 3 texts hold line breaks", {},
-             [](const fs::path& dir, const Result& r) {
+             [](const fs::path& dir, const ToolResult& r) {
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("'R 1'"));
              }, {}},
@@ -232,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
              "design.xml:4:12: net code 1 is given to two nets (the first at 3:18)", {}, OldNetlistStays, {}},
         // Outputs that are not plain files.
         Case{"output_standard_output", kPlainDesign, "json", {"{design}", "-o", "-"}, 0, "", {},
-             [](const fs::path& dir, const Result& r) {
+             [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
                  EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out;
                  EXPECT_EQ(std::string::npos, r.out.find("Initializing"));  // the log stays on standard error
@@ -241,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Standard output by a link's name. (Not /dev/stdout: a library that
         // replaced the link would replace the system's.)
         Case{"output_link_to_standard_output", kPlainDesign, "json", {"{design}", "-o", "/proc/self/fd/1"}, 0, "", {},
-             [](const fs::path&, const Result& r) { EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out; }, {}},
+             [](const fs::path&, const ToolResult& r) { EXPECT_TRUE(r.out.ends_with(kEnd)) << r.out; }, {}},
         Case{"output_character_device", kPlainDesign, "json", {"{design}", "-o", "{dir}/null"}, 0, "",
              [](const fs::path& dir) { return mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-             [](const fs::path& dir, const Result&) {
+             [](const fs::path& dir, const ToolResult&) {
                  struct stat st {};
                  ASSERT_EQ(0, stat((dir / "null").c_str(), &st));
                  EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -259,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }).detach();
                  return true;
              },
-             [](const fs::path& dir, const Result&) {
+             [](const fs::path& dir, const ToolResult&) {
                  struct stat st {};
                  ASSERT_EQ(0, lstat((dir / "fifo").c_str(), &st));
                  EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -275,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                  fs::create_symlink("boards/target.net", dir / "link.net");
                  return true;
              },
-             [](const fs::path& dir, const Result&) {
+             [](const fs::path& dir, const ToolResult&) {
                  EXPECT_TRUE(fs::is_symlink(dir / "link.net"));
                  EXPECT_EQ("boards/target.net", fs::read_symlink(dir / "link.net").string());
                  EXPECT_TRUE(ReadFileOr(dir / "boards" / "target.net", "").ends_with(kEnd));
@@ -287,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                  return geteuid() == 0 && chown((dir / "out.net").c_str(), 65534, 65534) == 0 &&
                         chmod((dir / "out.net").c_str(), 06751) == 0;
              },
-             [](const fs::path& dir, const Result&) {
+             [](const fs::path& dir, const ToolResult&) {
                  struct stat st {};
                  ASSERT_EQ(0, stat((dir / "out.net").c_str(), &st));
                  EXPECT_EQ(65534u, st.st_uid);
@@ -305,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
              OldNetlistStays, Start{65534}},
         Case{"output_name_of_255_bytes", kPlainDesign, "json", {"{design}", "-o", "{dir}/" + std::string(251, 'n') + ".net"},
              0, "", {},
-             [](const fs::path& dir, const Result&) {
+             [](const fs::path& dir, const ToolResult&) {
                  EXPECT_TRUE(ReadFileOr(dir / (std::string(251, 'n') + ".net"), "").ends_with(kEnd));
              }, {}},
         // The log.
@@ -317,13 +312,13 @@ INSTANTIATE_TEST_SUITE_P(
                  WriteFile(dir / "run.log", "Initializing\nDone\n");
                  return true;
              },
-             [](const fs::path& dir, const Result& r) {
+             [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
                  EXPECT_EQ(LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              }, {}},
         Case{"netlist_cannot_be_put_in_place", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},
              2, "out.net: cannot write the netlist file: File too large", {},
-             [](const fs::path& dir, const Result& r) {
+             [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },

@@ -208,7 +208,7 @@ TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
     const BadProject cases[] = {
         {"not JSON", "{\"meta\": {},\n \"net_settings\": {\"classes\": [}\n", "2:31: malformed JSON"},
         {"bad number in a part the rules do not read", "{\"meta\": {},\n \"board\": {\"x\": 1.2.3},\n \"net_settings\": {}}",
-         "2:17: malformed JSON: a malformed number"},
+         "2:20: malformed JSON: found '.', expected ',' or '}'"},
         {"text after the end", "{\"meta\": {}, \"net_settings\": {}}\n}", "2:1: malformed JSON"},
         {"not an object", "[1, 2]", "1:1: not a KiCad project"},
         {"no net settings", "{\"meta\": {\"version\": 1}, \"board\": {}}", "1:1: not a KiCad project: no \"net_settings\""},

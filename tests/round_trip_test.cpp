@@ -4,10 +4,6 @@
 // of `compare/` and set against the design as the library hands it out
 // (design_view.h), which checks the writers without the golden files.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <sstream>
@@ -17,8 +13,7 @@
 #include "design_view.h"
 #include "run/command_line.h"
 #include "test_files.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
@@ -98,19 +93,8 @@ TEST(RoundTrip, GeneratedDesigns) {
         {}, {"--no-sort"}, {"--no-net-properties", "--no-header"}, {"--no-part-properties", "--no-highspeed"}};
     for (const char* seed : {"1", "2"}) {
         const fs::path design = tmp.path() / (std::string("design-") + seed + ".json");
-        std::vector<std::string> words{TARVEX_GEN_DESIGN, "3000", seed, design.string()};
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        int status = -1;
-        ASSERT_EQ(0, posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ));
-        posix_spawn_file_actions_destroy(&actions);
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const ToolResult generated = RunProgram(TARVEX_GEN_DESIGN, {"3000", seed, design.string()}, tmp.path());
+        ASSERT_EQ(0, generated.exitCode) << generated.err;
         for (const auto& switches : switchSets) ExpectRoundTrip(design, switches);
     }
 }

@@ -9,9 +9,8 @@
 #include <unordered_set>
 
 #include "control_characters.h"
-#include "json_syntax.h"
+#include "json_failure.h"
 #include "large_pages.h"
-#include "source_position.h"
 
 namespace zorvik {
 namespace {
@@ -179,39 +178,13 @@ private:
         if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
     }
 
-    // Every failure: a fault in the grammar anywhere in the file comes first,
-    // at the byte where it stands, since the parser may have stopped at a
-    // value around it or gone past it.
+    // Every failure; a fault in the grammar anywhere in the file comes first.
     bool failAt(const char* where, const std::string& message) {
-        JsonSyntaxFault fault;
-        if (FindJsonSyntaxFault(begin_, size_, start_, fault)) {
-            error_ = path_ + ":" + LineAndColumn(begin_, fault.offset) + ": " + fault.message;
-            return false;
-        }
-        error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " +
-                 message;
+        error_ = JsonFailure(path_, "design", begin_, size_, start_, static_cast<size_t>(where - begin_), message);
         return false;
     }
 
-    static std::string Explain(error_code e) {
-        switch (e) {
-            case TAPE_ERROR:
-            case INCOMPLETE_ARRAY_OR_OBJECT:
-                return "malformed JSON: a comma, colon, bracket or brace is missing or out of place";
-            case STRING_ERROR: return "malformed JSON: a text holds an invalid escape";
-            case UNCLOSED_STRING: return "malformed JSON: a text is not closed by a double quote";
-            case UTF8_ERROR: return "the design file is not valid UTF-8";
-            case UNESCAPED_CHARS:
-                return "malformed JSON: a text holds a control character (such as a NUL byte, tab or line "
-                       "break) that must be written as an escape";
-            case DEPTH_ERROR: return "the design is nested too deeply";
-            case T_ATOM_ERROR:
-            case F_ATOM_ERROR:
-            case N_ATOM_ERROR: return "malformed JSON: an unknown word";
-            case NUMBER_ERROR: return "malformed JSON: a malformed number";
-            default: return std::string("malformed JSON: ") + error_message(e);
-        }
-    }
+    static std::string Explain(error_code e) { return ExplainJsonError(e, "design"); }
 
     // An error found while walking: placed where the parser stands.
     bool failHere(error_code e) {
@@ -226,11 +199,7 @@ private:
             error_ = path_ + ": the design file is empty";
             return false;
         }
-        size_t at = 0;
-        if (e == UTF8_ERROR) at = FirstInvalidUtf8(begin_, size_);
-        if (e == UNCLOSED_STRING) at = UnclosedStringStart(begin_, size_);
-        if (e == UNESCAPED_CHARS) at = FirstBareControlInString(begin_, size_);
-        if (at > size_) at = size_;
+        const size_t at = IndexingFaultAt(e, begin_, size_, 0);
         return failAt(begin_ + at, Explain(e));
     }
 

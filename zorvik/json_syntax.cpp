@@ -16,31 +16,6 @@ bool IsWordByte(char c) {
 }
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The length of the UTF-8 character at `at`, or 0 when the bytes there are
-// not one.
-size_t Utf8Length(const unsigned char* s, size_t size, size_t at) {
-    const unsigned char c = s[at];
-    if (c < 0x80) return 1;
-    size_t need = 0;
-    uint32_t min = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-        need = 1; min = 0x80; cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        need = 2; min = 0x800; cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        need = 3; min = 0x10000; cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    for (size_t k = 1; k <= need; ++k) {
-        if (at + k >= size || (s[at + k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (s[at + k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return need + 1;
-}
-
 std::string Hex(unsigned char c) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "0x%02X", c);
@@ -71,8 +46,8 @@ enum class Expect {
 
 class Checker {
 public:
-    Checker(const char* text, size_t size, JsonSyntaxFault& fault)
-        : text_(text), bytes_(reinterpret_cast<const unsigned char*>(text)), size_(size), fault_(fault) {}
+    Checker(const char* text, size_t size, std::string_view file, JsonSyntaxFault& fault)
+        : text_(text), bytes_(reinterpret_cast<const unsigned char*>(text)), size_(size), file_(file), fault_(fault) {}
 
     bool run(size_t start) {
         pos_ = start;
@@ -139,7 +114,7 @@ public:
                     if (stack_.empty()) {
                         if (atEnd) return false;
                         return fail(pos_, found(pos_), "end of file",
-                                    "the design ends at " +
+                                    "the " + std::string(file_) + " ends at " +
                                         LineAndColumn(text_, valueEnd_ > 0 ? valueEnd_ - 1 : 0));
                     }
                     const char close = stack_.back() == '[' ? ']' : '}';
@@ -178,7 +153,7 @@ private:
     // other white space or a character no JSON value starts with.
     bool failCommon(const std::string& expected) {
         if (pos_ >= size_) {
-            return fail(size_, "end of file", expected, "the file ends before the design does: is it cut short?");
+            return fail(size_, "end of file", expected, "the file ends before the " + std::string(file_) + " does: is it cut short?");
         }
         const char c = text_[pos_];
         if (c == '/' && pos_ + 1 < size_ && (text_[pos_ + 1] == '/' || text_[pos_ + 1] == '*')) {
@@ -247,7 +222,7 @@ private:
             if (const std::string literal = literalFor(word); !literal.empty()) {
                 if (end == size_) {
                     return !fail(size_, "end of file", "the rest of '" + literal + "'",
-                                 "the file ends before the design does: is it cut short?");
+                                 "the file ends before the " + std::string(file_) + " does: is it cut short?");
                 }
                 return !fail(end, found(end), "the rest of '" + literal + "'");
             }
@@ -309,7 +284,7 @@ private:
             const size_t n = Utf8Length(bytes_, size_, pos_);
             if (n == 0) {
                 fault_.offset = pos_;
-                fault_.message = "the design file is not valid UTF-8: found the byte " + Hex(c);
+                fault_.message = "the " + std::string(file_) + " file is not valid UTF-8: found the byte " + Hex(c);
                 return false;
             }
             pos_ += n;
@@ -397,7 +372,7 @@ private:
     // not start with 0.
     bool digits(const char* expected) {
         if (pos_ >= size_) {
-            return !fail(size_, "end of file", expected, "the file ends before the design does: is it cut short?");
+            return !fail(size_, "end of file", expected, "the file ends before the " + std::string(file_) + " does: is it cut short?");
         }
         if (!IsDigit(text_[pos_])) return !fail(pos_, found(pos_), expected);
         const bool wholePart = std::string_view(expected) == "a digit";
@@ -416,6 +391,7 @@ private:
     const char* text_;
     const unsigned char* bytes_;
     size_t size_;
+    std::string_view file_;
     JsonSyntaxFault& fault_;
     size_t pos_ = 0;
     size_t valueEnd_ = 0;
@@ -424,9 +400,9 @@ private:
 
 }  // namespace
 
-bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault) {
+bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault, std::string_view file) {
     JsonSyntaxFault found;
-    Checker checker(text, size, found);
+    Checker checker(text, size, file, found);
     if (!checker.run(start)) return false;
     fault = std::move(found);
     return true;

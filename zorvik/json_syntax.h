@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zorvik {
 
@@ -17,7 +18,9 @@ struct JsonSyntaxFault {
 
 // Checks `text` from byte `start` (past a byte order mark) to `size`. False
 // when the text is one JSON value as the grammar has it, with `fault` left
-// as it was; true when it is not, with `fault` set.
-bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault);
+// as it was; true when it is not, with `fault` set. `file` names what the
+// file holds, for the messages ("design", "project").
+bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault,
+                         std::string_view file = "design");
 
 }  // namespace zorvik

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
+#include "json_failure.h"
 #include "source_file.h"
-#include "source_position.h"
 
 namespace zorvik {
 namespace {
@@ -323,7 +323,7 @@ private:
 
     bool failAt(const char* where, const std::string& message) {
         if (where < begin_ || where > begin_ + size_) where = begin_ + size_;
-        error_ = path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(where - begin_)) + ": " + message;
+        error_ = JsonFailure(path_, "project", begin_, size_, 0, static_cast<size_t>(where - begin_), message);
         return false;
     }
 
@@ -331,20 +331,7 @@ private:
         return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected);
     }
 
-    static std::string Explain(error_code e) {
-        switch (e) {
-            case UTF8_ERROR: return "the project file is not valid UTF-8";
-            case UNCLOSED_STRING: return "malformed JSON: a text is not closed by a double quote";
-            case UNESCAPED_CHARS: return "malformed JSON: a text holds a control character that must be written as an escape";
-            case DEPTH_ERROR: return "the project is nested too deeply";
-            case NUMBER_ERROR: return "malformed JSON: a malformed number";
-            case T_ATOM_ERROR:
-            case F_ATOM_ERROR:
-            case N_ATOM_ERROR: return "malformed JSON: an unknown word";
-            case STRING_ERROR: return "malformed JSON: a text holds an invalid escape";
-            default: return "malformed JSON: a comma, colon, bracket or brace is missing or out of place";
-        }
-    }
+    static std::string Explain(error_code e) { return ExplainJsonError(e, "project"); }
 
     bool failHere(error_code e) {
         const char* where = nullptr;
@@ -357,11 +344,7 @@ private:
             error_ = path_ + ": the project file is empty";
             return false;
         }
-        size_t at = size_;
-        if (e == UTF8_ERROR) at = FirstInvalidUtf8(begin_, size_);
-        if (e == UNCLOSED_STRING) at = UnclosedStringStart(begin_, size_);
-        if (e == UNESCAPED_CHARS) at = FirstBareControlInString(begin_, size_);
-        return failAt(begin_ + std::min(at, size_), Explain(e));
+        return failAt(begin_ + IndexingFaultAt(e, begin_, size_, size_), Explain(e));
     }
 
     const std::string& path_;
