@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "compare/large_pages.h"
 
 namespace compare {
 
@@ -17,6 +20,14 @@ namespace compare {
 struct Item {
     std::string_view key;
     std::string_view value;
+    bool operator==(const Item&) const = default;
+};
+
+// Where a record's items or pins stand in the netlist's one array of them
+// (a netlist in memory holds far fewer than four billion of either).
+struct Run {
+    uint32_t first = 0;
+    uint32_t count = 0;
 };
 
 struct Header {
@@ -33,14 +44,12 @@ struct Component {
     std::string_view article;
     bool hasArticle = false;
     bool hasAttributes = false;
-    std::vector<Item> attributes;
-    size_t line = 0;
+    Run attributes;  // in Netlist::items
 };
 
 struct Block {
     std::string_view name;
     std::vector<std::string_view> references;
-    size_t line = 0;
 };
 
 struct Pin {
@@ -51,18 +60,31 @@ struct Pin {
 struct Net {
     std::string_view name;
     bool hasOptions = false;
-    std::vector<Item> options;
-    std::vector<Pin> pins;
-    size_t line = 0;
+    Run options;  // in Netlist::items
+    Run pins;     // in Netlist::pins
 };
 
+// The records sit in a few flat arrays, so that a netlist of hundreds of
+// thousands of nets costs a few allocations, not one or two per record.
 struct Netlist {
-    std::shared_ptr<const std::string> text;  // the bytes every view points into
+    Netlist() = default;
+    Netlist(Netlist&&) = default;
+    Netlist& operator=(Netlist&&) = default;
+    Netlist(const Netlist&) = delete;  // the views point into this netlist's own bytes
+    Netlist& operator=(const Netlist&) = delete;
+
+    std::span<const Item> AttributesOf(const Component& c) const { return {items.data() + c.attributes.first, c.attributes.count}; }
+    std::span<const Item> OptionsOf(const Net& net) const { return {items.data() + net.options.first, net.options.count}; }
+    std::span<const Pin> PinsOf(const Net& net) const { return {pins.data() + net.pins.first, net.pins.count}; }
+
+    LargeVector<char> text;  // the file's bytes, which every view points into
     Header header;
-    std::vector<Component> components;
+    LargeVector<Component> components;
     bool hasBlockSection = false;
     std::vector<Block> blocks;
-    std::vector<Net> nets;
+    LargeVector<Net> nets;
+    LargeVector<Pin> pins;    // the nets' pins, net after net
+    LargeVector<Item> items;  // the components' attributes and the nets' options, record after record
     // Places where the format itself cannot tell how a line splits (a quote
     // inside a quoted text, a separator inside a name): each says where and
     // how it was read. Empty when every record read with certainty.

@@ -80,8 +80,8 @@ struct Line {
     size_t number;
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
-    std::vector<Line> lines;
+LargeVector<Line> SplitLines(std::string_view text) {
+    LargeVector<Line> lines;
     lines.reserve(text.size() / 40 + 16);
     size_t at = 0;
     size_t number = 1;
@@ -122,6 +122,10 @@ public:
         for (const Line& line : lines_) records += line.text.starts_with(".cmp") ? 1 : 0;
         netlist_.components.reserve(records);
         netlist_.nets.reserve(lines_.size() - std::min(lines_.size(), records));
+        // Room that is not touched costs nothing: a pin entry takes at least
+        // five bytes, most ten or more, and an item more than that.
+        netlist_.pins.reserve(netlist_.text.size() / 10);
+        netlist_.items.reserve(netlist_.text.size() / 32);
         SkipBlank();
         if (AtEnd()) return FailAtEnd("'" + std::string(kIdentification) + "'");
         const bool header = Text().starts_with("|") && Text().find("Revised: ") != std::string_view::npos;
@@ -289,7 +293,6 @@ private:
         const std::string_view s = line.text;
         if (!s.starts_with(".cmp (")) return Fail(line, 0, "'.cmp ('");
         Component c;
-        c.line = line.number;
         size_t pos = 6;
         if (s.substr(pos).starts_with("art='")) {
             pos += 5;
@@ -323,18 +326,21 @@ private:
             break;
         }
         ++at_;
-        if (c.hasAttributes && !ReadAttributeGroup(c)) return false;
-        netlist_.components.push_back(std::move(c));
+        c.attributes.first = static_cast<uint32_t>(netlist_.items.size());
+        if (c.hasAttributes && !ReadAttributeGroup()) return false;
+        c.attributes.count = static_cast<uint32_t>(netlist_.items.size() - c.attributes.first);
+        netlist_.components.push_back(c);
         return true;
     }
 
     // "     (" items ")", where a line that ends in a backslash goes on in
     // the first column of the next.
-    bool ReadAttributeGroup(Component& c) {
+    bool ReadAttributeGroup() {
         if (AtEnd()) return FailAtEnd("the attribute group ('     (...)')");
         if (!Text().starts_with("     (")) return Fail(Current(), 0, "the attribute group ('     (...)')");
         size_t start = kGroupIndent;
         bool firstItem = true;
+        int order = -1;
         for (;;) {
             const Line& line = Current();
             std::string_view body = line.text.substr(start);
@@ -347,7 +353,7 @@ private:
             } else {
                 return Fail(line, line.text.size(), "')' closing the attribute group, or a backslash");
             }
-            if (!ReadAttributeItems(line, start, body, firstItem, c.attributes)) return false;
+            if (!ReadAttributeItems(line, start, body, firstItem, order)) return false;
             ++at_;
             if (last) return true;
             if (AtEnd()) return FailAtEnd("the rest of the attribute group");
@@ -364,9 +370,9 @@ private:
                AttributeKeyOrder(body.substr(q, k - q)) > order;
     }
 
-    bool ReadAttributeItems(const Line& line, size_t offset, std::string_view body, bool& firstItem,
-                            std::vector<Item>& items) {
-        int order = items.empty() ? -1 : AttributeKeyOrder(items.back().key);
+    // The items of one line of an attribute group; `order` is the place of
+    // the group's last item so far in the writer's order.
+    bool ReadAttributeItems(const Line& line, size_t offset, std::string_view body, bool& firstItem, int& order) {
         size_t p = 0;
         while (p < body.size()) {
             if (!firstItem) {
@@ -404,7 +410,7 @@ private:
             if (item.value.find('\'') != std::string_view::npos) {
                 Note(line, offset + p, "a quote inside an attribute value; read '" + std::string(item.value) + "'");
             }
-            items.push_back(item);
+            netlist_.items.push_back(item);
             firstItem = false;
             p = q + 1;
         }
@@ -417,7 +423,6 @@ private:
         const Line& first = Current();
         if (!first.text.starts_with(".blo '")) return Fail(first, 0, "\".blo '\"");
         Block b;
-        b.line = first.number;
         size_t pos = 6;
         if (!TakeUntil(first, pos, "' : ", b.name)) return false;
         size_t start = pos;
@@ -477,7 +482,6 @@ private:
             }
         }
         Net net;
-        net.line = lines_[first].number;
         const Line& head = lines_[first];
         size_t pinsStart = 0;
         if (pinsLine != first) {
@@ -489,7 +493,9 @@ private:
                                        std::string(net.name) + "'");
             }
             net.hasOptions = true;
-            if (!ReadOptions(first, pinsLine, opener + kOptionOpener.size(), net.options)) return false;
+            net.options.first = static_cast<uint32_t>(netlist_.items.size());
+            if (!ReadOptions(first, pinsLine, opener + kOptionOpener.size())) return false;
+            net.options.count = static_cast<uint32_t>(netlist_.items.size() - net.options.first);
             pinsStart = kPinsAfterOptions.size();
         } else {
             // The name ends at the " : " that the first pin entry or the end
@@ -517,6 +523,7 @@ private:
             net.name = s.substr(0, at);
             pinsStart = std::min(at + 3, s.size());
         }
+        net.pins.first = static_cast<uint32_t>(netlist_.pins.size());
         for (size_t k = pinsLine; k <= last; ++k) {
             const Line& line = lines_[k];
             if (k > pinsLine && !line.text.starts_with("      ")) {
@@ -525,20 +532,21 @@ private:
             const size_t start = k > pinsLine ? kPinIndent : pinsStart;
             std::string_view body = line.text.substr(start);
             if (k < last) body.remove_suffix(1);  // the backslash
-            const size_t before = net.pins.size();
-            if (!ReadPins(line, start, body, net.pins)) return false;
-            if (k < last && net.pins.size() - before != 5 && noteCountOnce_) {
+            const size_t before = netlist_.pins.size();
+            if (!ReadPins(line, start, body)) return false;
+            if (k < last && netlist_.pins.size() - before != 5 && noteCountOnce_) {
                 noteCountOnce_ = false;
-                Note(line, start, "a line of this pin list holds " + std::to_string(net.pins.size() - before) +
+                Note(line, start, "a line of this pin list holds " + std::to_string(netlist_.pins.size() - before) +
                                       " entries where the writer puts 5; a text may hold \"; '\"");
             }
         }
+        net.pins.count = static_cast<uint32_t>(netlist_.pins.size() - net.pins.first);
         at_ = last + 1;
-        netlist_.nets.push_back(std::move(net));
+        netlist_.nets.push_back(net);
         return true;
     }
 
-    bool ReadPins(const Line& line, size_t offset, std::string_view body, std::vector<Pin>& pins) {
+    bool ReadPins(const Line& line, size_t offset, std::string_view body) {
         size_t p = 0;
         while (p < body.size()) {
             if (body[p] != '\'') return Fail(line, offset + p, "a pin entry ('REF' PIN; )");
@@ -559,7 +567,7 @@ private:
                 Note(line, offset + p, "a quote inside a pin entry; read reference '" + std::string(pin.reference) +
                                            "', pin '" + std::string(pin.pin) + "'");
             }
-            pins.push_back(pin);
+            netlist_.pins.push_back(pin);
             p = std::min(e + 2, body.size());
         }
         return true;
@@ -568,14 +576,14 @@ private:
     // The option string from `column` of line `first` to the "') \" that
     // ends the line before `pinsLine`. A line ending in a backslash goes on
     // with the next item, which keeps its leading blank.
-    bool ReadOptions(size_t first, size_t pinsLine, size_t column, std::vector<Item>& items) {
+    bool ReadOptions(size_t first, size_t pinsLine, size_t column) {
         int order = -1;
         for (size_t k = first; k < pinsLine; ++k) {
             const Line& line = lines_[k];
             const size_t start = k == first ? column : 0;
             std::string_view body = line.text.substr(start);
             body.remove_suffix(k + 1 == pinsLine ? kOptionCloser.size() : 1);
-            if (!ReadOptionItems(line, start, body, order, items)) return false;
+            if (!ReadOptionItems(line, start, body, order)) return false;
         }
         return true;
     }
@@ -592,7 +600,7 @@ private:
         return n;
     }
 
-    bool ReadOptionItems(const Line& line, size_t offset, std::string_view body, int& order, std::vector<Item>& items) {
+    bool ReadOptionItems(const Line& line, size_t offset, std::string_view body, int& order) {
         size_t p = 0;
         if (!body.empty() && body[0] == ' ') p = 1;
         while (p < body.size()) {
@@ -619,14 +627,14 @@ private:
                 Note(line, offset + v, "a value holds what reads as another option; read " + std::string(item.key) +
                                            " as '" + std::string(item.value) + "'");
             }
-            items.push_back(item);
+            netlist_.items.push_back(item);
             p = end + 1;
         }
         return true;
     }
 
     const std::string& path_;
-    std::vector<Line> lines_;
+    LargeVector<Line> lines_;
     Netlist& netlist_;
     std::string& error_;
     size_t at_ = 0;
@@ -636,18 +644,24 @@ private:
     bool noteCountOnce_ = true;
 };
 
-}  // namespace
-
-bool ReadNetlist(const std::string& path, std::string text, Netlist& netlist, std::string& error) {
-    netlist = Netlist{};
-    netlist.text = std::make_shared<const std::string>(std::move(text));
-    Reader reader(path, *netlist.text, netlist, error);
+// Reads the bytes already in `netlist.text`.
+bool ReadText(const std::string& path, Netlist& netlist, std::string& error) {
+    Reader reader(path, std::string_view(netlist.text.data(), netlist.text.size()), netlist, error);
     if (reader.Run()) return true;
     netlist = Netlist{};
     return false;
 }
 
+}  // namespace
+
+bool ReadNetlist(const std::string& path, std::string_view text, Netlist& netlist, std::string& error) {
+    netlist = Netlist{};
+    netlist.text.assign(text.begin(), text.end());
+    return ReadText(path, netlist, error);
+}
+
 bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs) {
+    netlist = Netlist{};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the netlist";
@@ -656,13 +670,14 @@ bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& err
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    netlist.text.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.read(netlist.text.data(), static_cast<std::streamsize>(netlist.text.size()));
     if (!in) {
+        netlist = Netlist{};
         error = path + ": cannot read the netlist";
         return false;
     }
-    return ReadNetlist(shownAs.empty() ? path : shownAs, std::move(text), netlist, error);
+    return ReadText(shownAs.empty() ? path : shownAs, netlist, error);
 }
 
 }  // namespace compare

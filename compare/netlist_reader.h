@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "compare/netlist.h"
 
@@ -11,7 +12,7 @@ namespace compare {
 // Reads `text`, the content of the file `path`. On failure returns false and
 // sets `error` to one line: path:line:column, what was expected there and what
 // was found.
-bool ReadNetlist(const std::string& path, std::string text, Netlist& netlist, std::string& error);
+bool ReadNetlist(const std::string& path, std::string_view text, Netlist& netlist, std::string& error);
 
 // The same for a file on disk; messages name it `shownAs` when that is given.
 bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs = "");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,18 +165,19 @@ inline std::string FirstDifference(const DesignView& view, const compare::Netlis
     for (size_t n = 0; n < view.nets.size(); ++n) {
         const ViewedNet& v = view.nets[n];
         const compare::Net& net = netlist.nets[n];
+        const std::span<const compare::Pin> pins = netlist.PinsOf(net);
         // A name longer than a buffer is written whole: its first bytes are
         // what the library copies.
         const bool nameMatches = net.name.size() == static_cast<size_t>(v.nameLength) && net.name.starts_with(v.name);
         if (!nameMatches) return "net " + std::to_string(n + 1) + ": read " + quoted(net.name) + ", the design has " + quoted(v.name);
-        if (v.pins.size() != net.pins.size()) {
-            return "net " + quoted(v.name) + ": " + std::to_string(net.pins.size()) + " pins read, the design has " +
+        if (v.pins.size() != pins.size()) {
+            return "net " + quoted(v.name) + ": " + std::to_string(pins.size()) + " pins read, the design has " +
                    std::to_string(v.pins.size());
         }
         for (size_t p = 0; p < v.pins.size(); ++p) {
-            if (v.pins[p].reference != net.pins[p].reference || v.pins[p].pin != net.pins[p].pin) {
+            if (v.pins[p].reference != pins[p].reference || v.pins[p].pin != pins[p].pin) {
                 return "net " + quoted(v.name) + ", pin " + std::to_string(p + 1) + ": read " +
-                       quoted(net.pins[p].reference) + " " + quoted(net.pins[p].pin) + ", the design has " +
+                       quoted(pins[p].reference) + " " + quoted(pins[p].pin) + ", the design has " +
                        quoted(v.pins[p].reference) + " " + quoted(v.pins[p].pin);
             }
         }

@@ -1,0 +1,137 @@
+#include "compare/component_diff.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <span>
+
+#include "compare/hash_index.h"
+
+namespace compare {
+namespace {
+
+constexpr uint32_t kNone = HashIndex::kNotFound;
+constexpr size_t kAhead = 8;  // how many searches ahead an index slot is asked for
+
+// One netlist's components by their keys: the reference, numbered from its
+// second occurrence on ("R1 (#2)"), so that components sharing a reference
+// are compared in file order; and the block each stands in (the first,
+// should its reference stand in several).
+struct Components {
+    explicit Components(const Netlist& n)
+        : netlist(n), keys(n.components.size()), hashes(n.components.size()), blocks(n.components.size(), kNone),
+          index(n.components.size()) {
+        LargeVector<uint32_t> firstOf(n.components.size());  // the first component of the same reference
+        LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
+        auto firstWith = [&](std::string_view reference, uint64_t hash) {
+            return index.Find(hash, [&](uint32_t k) { return firstOf[k] == k && n.components[k].reference == reference; });
+        };
+        for (uint32_t i = 0; i < n.components.size(); ++i) hashes[i] = HashText(n.components[i].reference);
+        for (uint32_t i = 0; i < n.components.size(); ++i) {
+            if (i + kAhead < n.components.size()) index.Prefetch(hashes[i + kAhead]);
+            const std::string_view reference = n.components[i].reference;
+            const uint64_t hash = hashes[i];
+            const uint32_t first = firstWith(reference, hash);
+            if (first == kNone) {
+                firstOf[i] = i;
+                keys[i] = reference;
+            } else {
+                firstOf[i] = first;
+                numbered.push_back(std::string(reference) + " (#" + std::to_string(++more[first] + 1) + ")");
+                keys[i] = numbered.back();
+                hashes[i] = HashText(keys[i]);
+            }
+            index.Add(hashes[i], i);
+        }
+        for (uint32_t b = 0; b < n.blocks.size(); ++b) {
+            for (const std::string_view reference : n.blocks[b].references) {
+                const uint32_t k = firstWith(reference, HashText(reference));
+                if (k != kNone && blocks[k] == kNone) blocks[k] = b;
+            }
+        }
+        for (uint32_t i = 0; i < n.components.size(); ++i) blocks[i] = blocks[firstOf[i]];
+    }
+
+    // The first component whose key is `key`, of hash `hash`, or kNone.
+    uint32_t Find(std::string_view key, uint64_t hash) const {
+        return index.Find(hash, [&](uint32_t k) { return keys[k] == key; });
+    }
+    std::string_view BlockOf(uint32_t i) const { return blocks[i] == kNone ? std::string_view() : netlist.blocks[blocks[i]].name; }
+
+    const Netlist& netlist;
+    LargeVector<std::string_view> keys;
+    LargeVector<uint64_t> hashes;  // of the keys
+    LargeVector<uint32_t> blocks;  // by component: its block's place in netlist.blocks, or kNone
+    std::deque<std::string> numbered;  // the texts of the numbered keys
+    HashIndex index;  // the components by their keys
+};
+
+std::string Describe(const Component& c) {
+    std::string s;
+    if (c.hasArticle) s += "art='" + std::string(c.article) + "',";
+    return s + "dev='" + std::string(c.device) + "',typ='" + std::string(c.type) + "'";
+}
+
+std::optional<std::string> Optional(bool present, std::string_view text) {
+    return present ? std::optional<std::string>(std::string(text)) : std::nullopt;
+}
+
+void CompareAttributes(std::span<const Item> a, std::span<const Item> b, std::string_view subject,
+                       std::vector<FieldChange>& changes) {
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+    // By key; the keyless mirror item is called "mirror".
+    auto named = [](const Item& item) { return item.key.empty() ? std::string_view("mirror") : item.key; };
+    for (const Item& item : a) {
+        auto it = std::find_if(b.begin(), b.end(), [&](const Item& o) { return named(o) == named(item); });
+        if (it == b.end()) {
+            changes.push_back({std::string(subject), std::string(named(item)), std::string(item.value), std::nullopt});
+        } else if (it->value != item.value) {
+            changes.push_back(
+                {std::string(subject), std::string(named(item)), std::string(item.value), std::string(it->value)});
+        }
+    }
+    for (const Item& item : b) {
+        auto it = std::find_if(a.begin(), a.end(), [&](const Item& o) { return named(o) == named(item); });
+        if (it == a.end()) {
+            changes.push_back({std::string(subject), std::string(named(item)), std::nullopt, std::string(item.value)});
+        }
+    }
+}
+
+}  // namespace
+
+void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
+    const Components a(na);
+    const Components b(nb);
+    LargeVector<bool> seenA(na.components.size(), false);
+    std::vector<FieldChange>& changes = d.componentsChanged;
+    for (uint32_t j = 0; j < nb.components.size(); ++j) {
+        if (j + kAhead < nb.components.size()) a.index.Prefetch(b.hashes[j + kAhead]);
+        const Component& cb = nb.components[j];
+        const std::string_view key = b.keys[j];
+        const uint32_t i = a.Find(key, b.hashes[j]);
+        if (i == kNone) {
+            d.componentsAdded.push_back({std::string(key), {Describe(cb)}});
+            continue;
+        }
+        seenA[i] = true;
+        const Component& ca = na.components[i];
+        if (ca.hasArticle != cb.hasArticle || ca.article != cb.article) {
+            changes.push_back(
+                {std::string(key), "art", Optional(ca.hasArticle, ca.article), Optional(cb.hasArticle, cb.article)});
+        }
+        if (ca.device != cb.device) changes.push_back({std::string(key), "dev", std::string(ca.device), std::string(cb.device)});
+        if (ca.type != cb.type) changes.push_back({std::string(key), "typ", std::string(ca.type), std::string(cb.type)});
+        CompareAttributes(na.AttributesOf(ca), nb.AttributesOf(cb), key, changes);
+        const std::string_view inA = a.BlockOf(i);
+        const std::string_view inB = b.BlockOf(j);
+        if (inA != inB) {
+            changes.push_back({std::string(key), "block", Optional(!inA.empty(), inA), Optional(!inB.empty(), inB)});
+        }
+    }
+    for (uint32_t i = 0; i < na.components.size(); ++i) {
+        if (!seenA[i]) d.componentsRemoved.push_back({std::string(a.keys[i]), {Describe(na.components[i])}});
+    }
+}
+
+}  // namespace compare

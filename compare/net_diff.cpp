@@ -1,0 +1,358 @@
+// Matching the two netlists' nets, in rounds, each on what the earlier ones
+// left: the same pins (whatever the names); the same name; then the most
+// shared pins, both ways. A net that stays unmatched is new, or part of a
+// split, when its pins come from a matched net; an old one is gone, or part
+// of a merge, when its pins went to one.
+//
+// Pins are known by their numbers (pin_numbers.h), so that "which nets is
+// this pin on" is a look into an array.
+#include "compare/net_diff.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "compare/hash_index.h"
+#include "compare/pin_numbers.h"
+
+namespace compare {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+std::string PinText(const Pin& p) { return std::string(p.reference) + "." + std::string(p.pin); }
+
+// One netlist's nets with what the matching needs.
+struct Side {
+    Side(const Netlist& n, std::span<const uint32_t> pinNumbers, size_t numbers)
+        : netlist(n), numbers(pinNumbers), netOf(numbers, kNone), counterpart(n.nets.size(), kNone),
+          signature(n.nets.size()) {
+        for (uint32_t i = 0; i < n.nets.size(); ++i) {
+            uint64_t sum = 0;
+            for (const uint32_t pin : NumbersOf(i)) {
+                sum += Mix(pin);
+                // Most pins are on one net; one listed on several keeps
+                // them all, in a list of its own.
+                uint32_t& value = netOf[pin];
+                if (value == kNone) {
+                    value = i;
+                    continue;
+                }
+                if (value == i) continue;
+                if ((value & kListed) == 0) {
+                    lists.push_back({value});
+                    value = kListed | static_cast<uint32_t>(lists.size() - 1);
+                }
+                std::vector<uint32_t>& list = lists[value & ~kListed];
+                if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+            }
+            signature[i] = sum;
+        }
+    }
+    // The numbers of a net's pins, in its order.
+    std::span<const uint32_t> NumbersOf(uint32_t net) const {
+        const Run pins = netlist.nets[net].pins;
+        return numbers.subspan(pins.first, pins.count);
+    }
+    std::span<const Pin> PinsOf(uint32_t net) const { return netlist.PinsOf(netlist.nets[net]); }
+    // The nets a pin is on, in net order; none when it is not in this netlist.
+    std::span<const uint32_t> NetsOf(uint32_t pin) const {
+        const uint32_t& value = netOf[pin];
+        if (value == kNone) return {};
+        if ((value & kListed) == 0) return {&value, 1};
+        return lists[value & ~kListed];
+    }
+    bool IsOn(uint32_t pin, uint32_t net) const {
+        const uint32_t value = netOf[pin];
+        if (value == net) return true;
+        if (value == kNone || (value & kListed) == 0) return false;
+        const std::vector<uint32_t>& list = lists[value & ~kListed];
+        return std::find(list.begin(), list.end(), net) != list.end();
+    }
+    size_t PinCount(uint32_t net) const { return netlist.nets[net].pins.count; }
+    std::string_view NameView(uint32_t net) const { return netlist.nets[net].name; }
+    std::string Name(uint32_t net) const { return std::string(netlist.nets[net].name); }
+    uint32_t NetCount() const { return static_cast<uint32_t>(netlist.nets.size()); }
+
+    const Netlist& netlist;
+    std::span<const uint32_t> numbers;  // of netlist.pins
+    static constexpr uint32_t kListed = 0x80000000u;  // the value is a place in `lists`
+    LargeVector<uint32_t> netOf;  // by pin number: the net, kNone, or kListed and a place in `lists`
+    std::vector<std::vector<uint32_t>> lists;
+    LargeVector<uint32_t> counterpart;
+    LargeVector<uint64_t> signature;
+};
+
+void Match(Side& a, Side& b, uint32_t i, uint32_t j) {
+    a.counterpart[i] = j;
+    b.counterpart[j] = i;
+}
+
+// Old and new nets with the very same pins. Where several old nets have
+// them, the one of the same name is taken, else the last in the file.
+void MatchSamePins(Side& a, Side& b) {
+    HashIndex bySignature(a.NetCount());
+    for (uint32_t i = 0; i < a.NetCount(); ++i) {
+        if (a.PinCount(i) != 0) bySignature.Add(a.signature[i], i);
+    }
+    for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        if (b.PinCount(j) == 0) continue;
+        const std::span<const uint32_t> pins = b.NumbersOf(j);
+        uint32_t chosen = kNone;
+        bool sameName = false;
+        bySignature.Find(b.signature[j], [&](uint32_t i) {
+            if (a.counterpart[i] != kNone || a.PinCount(i) != pins.size()) return false;
+            if (!std::all_of(pins.begin(), pins.end(), [&](uint32_t p) { return a.IsOn(p, i); })) return false;
+            const bool named = a.NameView(i) == b.NameView(j);
+            if (named || !sameName) {
+                chosen = i;
+                sameName = named;
+            }
+            return false;
+        });
+        if (chosen != kNone) Match(a, b, chosen, j);
+    }
+}
+
+// Named nets (and nets without pins) that kept their name; of several old
+// nets of one name, the last in the file first.
+void MatchSameNames(Side& a, Side& b) {
+    auto byName = [](const Side& s, uint32_t net) {
+        return s.counterpart[net] == kNone && (!IsUnnamedNetName(s.NameView(net)) || s.PinCount(net) == 0);
+    };
+    std::vector<uint32_t> candidates;
+    for (uint32_t i = 0; i < a.NetCount(); ++i) {
+        if (byName(a, i)) candidates.push_back(i);
+    }
+    HashIndex index(candidates.size());
+    for (const uint32_t i : candidates) index.Add(HashText(a.NameView(i)), i);
+    for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        if (!byName(b, j)) continue;
+        uint32_t chosen = kNone;
+        index.Find(HashText(b.NameView(j)), [&](uint32_t i) {
+            if (a.counterpart[i] == kNone && a.NameView(i) == b.NameView(j)) chosen = i;
+            return false;
+        });
+        if (chosen != kNone) Match(a, b, chosen, j);
+    }
+}
+
+// The rest: each old net with the new net that shares most of its pins,
+// where that new net shares most of its pins with it too.
+void MatchMostSharedPins(Side& a, Side& b) {
+    std::unordered_map<uint64_t, uint32_t> shared;
+    for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        if (b.counterpart[j] != kNone) continue;
+        for (const uint32_t p : b.NumbersOf(j)) {
+            for (const uint32_t i : a.NetsOf(p)) {
+                if (a.counterpart[i] == kNone) ++shared[(uint64_t{i} << 32) | j];
+            }
+        }
+    }
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> bestOfA;  // net -> (count, other)
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> bestOfB;
+    auto better = [](const std::pair<uint32_t, uint32_t>& held, uint32_t count, uint32_t other) {
+        return count > held.first || (count == held.first && other < held.second);
+    };
+    for (const auto& [key, count] : shared) {
+        const auto i = static_cast<uint32_t>(key >> 32);
+        const auto j = static_cast<uint32_t>(key & 0xffffffffu);
+        auto ia = bestOfA.try_emplace(i, 0, kNone).first;
+        if (better(ia->second, count, j)) ia->second = {count, j};
+        auto jb = bestOfB.try_emplace(j, 0, kNone).first;
+        if (better(jb->second, count, i)) jb->second = {count, i};
+    }
+    for (const auto& [i, best] : bestOfA) {
+        const uint32_t j = best.second;
+        if (bestOfB[j].second == i) Match(a, b, i, j);
+    }
+}
+
+// Where most of a net's pins went (or came from) among the other side's
+// matched nets, or kNone.
+uint32_t LargestMatchedOther(const Side& self, const Side& other, uint32_t net) {
+    std::map<uint32_t, uint32_t> counts;
+    for (const uint32_t p : self.NumbersOf(net)) {
+        for (const uint32_t k : other.NetsOf(p)) {
+            if (other.counterpart[k] != kNone) ++counts[k];
+        }
+    }
+    uint32_t best = kNone;
+    uint32_t bestCount = 0;
+    for (const auto& [k, count] : counts) {
+        if (count > bestCount) {
+            best = k;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+NetPins PinsOf(const Side& s, uint32_t net) {
+    NetPins n{s.Name(net), {}};
+    n.pins.reserve(s.PinCount(net));
+    for (const Pin& p : s.PinsOf(net)) n.pins.push_back(PinText(p));
+    return n;
+}
+
+void CompareOptionsOf(std::span<const Item> a, std::span<const Item> b, const std::string& subject,
+                      std::vector<FieldChange>& changes) {
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+    // A key's values in order (classclr may repeat), joined.
+    auto collect = [](std::span<const Item> options) {
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const Item& item : options) {
+            auto it = std::find_if(items.begin(), items.end(), [&](const auto& held) { return held.first == item.key; });
+            if (it == items.end()) {
+                items.emplace_back(std::string(item.key), std::string(item.value));
+            } else {
+                it->second += ", " + std::string(item.value);
+            }
+        }
+        return items;
+    };
+    const auto before = collect(a);
+    const auto after = collect(b);
+    auto find = [](const auto& items, const std::string& key) {
+        return std::find_if(items.begin(), items.end(), [&key](const auto& held) { return held.first == key; });
+    };
+    for (const auto& item : before) {
+        const auto it = find(after, item.first);
+        if (it == after.end()) {
+            changes.push_back({subject, item.first, item.second, std::nullopt});
+        } else if (it->second != item.second) {
+            changes.push_back({subject, item.first, item.second, it->second});
+        }
+    }
+    for (const auto& item : after) {
+        if (find(before, item.first) == before.end()) changes.push_back({subject, item.first, std::nullopt, item.second});
+    }
+}
+
+}  // namespace
+
+void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
+    const PinNumbers numbers = NumberPins(na, nb);
+    Side a(na, numbers.before, numbers.count);
+    Side b(nb, numbers.after, numbers.count);
+    MatchSamePins(a, b);
+    MatchSameNames(a, b);
+    MatchMostSharedPins(a, b);
+
+    // The matched pairs: renames, renumbering, options.
+    for (uint32_t i = 0; i < a.NetCount(); ++i) {
+        const uint32_t j = a.counterpart[i];
+        if (j == kNone) continue;
+        const Net& x = na.nets[i];
+        const Net& y = nb.nets[j];
+        if (x.name != y.name) {
+            if (IsUnnamedNetName(x.name) && IsUnnamedNetName(y.name)) {
+                ++d.unnamedNetsRenumbered;
+            } else {
+                d.netsRenamed.push_back({a.Name(i), b.Name(j)});
+            }
+        }
+        const std::span<const Item> before = na.OptionsOf(x);
+        const std::span<const Item> after = nb.OptionsOf(y);
+        if (!before.empty() || !after.empty()) CompareOptionsOf(before, after, b.Name(j), d.optionsChanged);
+    }
+
+    // Unmatched nets: part of a split or merge, or new, or gone.
+    std::map<uint32_t, std::vector<uint32_t>> splitOf;   // old net -> new nets that took its pins
+    std::map<uint32_t, std::vector<uint32_t>> mergeInto;  // new net -> old nets that joined it
+    std::vector<uint32_t> splitGroupOfB(b.NetCount(), kNone);
+    std::vector<uint32_t> mergeGroupOfA(a.NetCount(), kNone);
+    std::vector<bool> addedB(b.NetCount(), false);
+    std::vector<bool> removedA(a.NetCount(), false);
+    for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        if (b.counterpart[j] != kNone) continue;
+        const uint32_t source = LargestMatchedOther(b, a, j);
+        if (source == kNone) {
+            addedB[j] = true;
+        } else {
+            splitOf[source].push_back(j);
+            splitGroupOfB[j] = source;
+        }
+    }
+    for (uint32_t i = 0; i < a.NetCount(); ++i) {
+        if (a.counterpart[i] != kNone) continue;
+        const uint32_t target = LargestMatchedOther(a, b, i);
+        if (target == kNone) {
+            removedA[i] = true;
+        } else {
+            mergeInto[target].push_back(i);
+            mergeGroupOfA[i] = target;
+        }
+    }
+
+    std::map<uint32_t, NetRegrouping> splits;
+    std::map<uint32_t, NetRegrouping> merges;
+    for (const auto& [i, parts] : splitOf) {
+        NetRegrouping& g = splits[i];
+        g.before.push_back(a.Name(i));
+        g.after.push_back(b.Name(a.counterpart[i]));
+        for (const uint32_t j : parts) g.after.push_back(b.Name(j));
+        std::sort(g.after.begin() + 1, g.after.end(), NaturalLess);
+    }
+    for (const auto& [j, parts] : mergeInto) {
+        NetRegrouping& g = merges[j];
+        g.after.push_back(b.Name(j));
+        g.before.push_back(a.Name(b.counterpart[j]));
+        for (const uint32_t i : parts) g.before.push_back(a.Name(i));
+        std::sort(g.before.begin() + 1, g.before.end(), NaturalLess);
+    }
+
+    // Pins: moved, added, removed. A pin on several nets has moved to a
+    // net when none of its old nets has that net for counterpart; it came
+    // from the old net whose counterpart it left.
+    std::unordered_set<std::string> placed;  // pin and net, for pins listed more than once
+    for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        const std::span<const uint32_t> pinNumbers = b.NumbersOf(j);
+        const std::span<const Pin> pins = b.PinsOf(j);
+        for (size_t k = 0; k < pins.size(); ++k) {
+            const uint32_t p = pinNumbers[k];
+            const std::span<const uint32_t> before = a.NetsOf(p);
+            if (before.empty()) {
+                if (!addedB[j]) d.pinsAdded.push_back({PinText(pins[k]), b.Name(j)});
+                continue;
+            }
+            if (std::any_of(before.begin(), before.end(), [&](uint32_t i) { return a.counterpart[i] == j; })) continue;
+            uint32_t i = before.front();
+            for (const uint32_t o : before) {
+                if (a.counterpart[o] == kNone || !b.IsOn(p, a.counterpart[o])) {
+                    i = o;
+                    break;
+                }
+            }
+            if (b.NetsOf(p).size() > 1 || before.size() > 1) {
+                if (!placed.insert(PinText(pins[k]) + '\0' + std::to_string(j)).second) continue;  // twice on this net
+            }
+            PinMove move{PinText(pins[k]), a.Name(i), b.Name(j)};
+            if (splitGroupOfB[j] != kNone) {
+                splits[splitGroupOfB[j]].moves.push_back(std::move(move));
+            } else if (mergeGroupOfA[i] != kNone) {
+                merges[mergeGroupOfA[i]].moves.push_back(std::move(move));
+            } else {
+                d.pinsMoved.push_back(std::move(move));
+            }
+        }
+        if (addedB[j]) d.netsAdded.push_back(PinsOf(b, j));
+    }
+    for (uint32_t i = 0; i < a.NetCount(); ++i) {
+        if (removedA[i]) {
+            d.netsRemoved.push_back(PinsOf(a, i));
+            continue;
+        }
+        const std::span<const uint32_t> pinNumbers = a.NumbersOf(i);
+        const std::span<const Pin> pins = a.PinsOf(i);
+        for (size_t k = 0; k < pins.size(); ++k) {
+            if (b.NetsOf(pinNumbers[k]).empty()) d.pinsRemoved.push_back({PinText(pins[k]), a.Name(i)});
+        }
+    }
+    for (auto& [i, g] : splits) d.netsSplit.push_back(std::move(g));
+    for (auto& [j, g] : merges) d.netsMerged.push_back(std::move(g));
+}
+
+}  // namespace compare
