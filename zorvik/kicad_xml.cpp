@@ -38,13 +38,25 @@ private:
         const ptrdiff_t offset = node.offset_debug();
         return offset < 0 ? 0 : static_cast<size_t>(offset);
     }
-    std::string attribute(const pugi::xml_node& node, const char* name) {
-        const pugi::xml_attribute a = node.attribute(name);
-        return a ? netlist_.note(a.value(), placeOf(a.value())) : std::string();
+    // A text pugixml hands back, where it stands in the file when it is as
+    // written there, else in the netlist's decoded texts.
+    Text textOf(const char* value) {
+        const size_t size = std::strlen(value);
+        if (size == 0) return {};
+        const size_t at = placeOf(value);
+        if (value >= copy_.data() && at + size <= text_.size() && text_.compare(at, size, value, size) == 0) {
+            return KicadNetlist::inFile(at, size);
+        }
+        return netlist_.keep(std::string_view(value, size));
     }
-    std::string childText(const pugi::xml_node& node, const char* child) {
+    Text noted(const char* value) { return netlist_.note(textOf(value), placeOf(value)); }
+    Text attribute(const pugi::xml_node& node, const char* name) {
+        const pugi::xml_attribute a = node.attribute(name);
+        return a ? noted(a.value()) : Text{};
+    }
+    Text childText(const pugi::xml_node& node, const char* child) {
         const pugi::xml_text t = node.child(child).text();
-        return t ? netlist_.note(t.get(), placeOf(t.get())) : std::string();
+        return t ? noted(t.get()) : Text{};
     }
 
     bool checkCharacterReferences();
@@ -188,33 +200,39 @@ void XmlReader::readContent(const pugi::xml_node& root) {
         c.ref = attribute(comp, "ref");
         c.value = childText(comp, "value");
         c.footprint = childText(comp, "footprint");
+        c.firstField = static_cast<uint32_t>(netlist_.fields.size());
         for (pugi::xml_node field : comp.child("fields").children("field")) {
-            std::string name = attribute(field, "name");
-            c.fields.emplace_back(std::move(name), netlist_.note(field.text().as_string(), placeOf(field.text().get())));
+            const Text name = attribute(field, "name");
+            netlist_.fields.push_back({name, noted(field.text().as_string())});
         }
+        c.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - c.firstField;
+        c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
         for (pugi::xml_node property : comp.children("property")) {
-            std::string name = attribute(property, "name");
-            c.properties.emplace_back(std::move(name), attribute(property, "value"));
+            const Text name = attribute(property, "name");
+            netlist_.properties.push_back({name, attribute(property, "value")});
         }
-        netlist_.components.push_back(std::move(c));
+        c.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - c.firstProperty;
+        netlist_.components.push_back(c);
     }
     for (pugi::xml_node net : root.child("nets").children("net")) {
         KicadNet n;
         const pugi::xml_attribute code = net.attribute("code");
         n.hasCode = !code.empty();
-        n.code = code.value();
-        n.codeAt = n.hasCode ? placeOf(code.value()) : placeOf(net);
+        n.code = textOf(code.value());
+        n.codeAt = static_cast<uint32_t>(n.hasCode ? placeOf(code.value()) : placeOf(net));
         n.name = attribute(net, "name");
         n.netClass = attribute(net, "class");
+        n.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
         for (pugi::xml_node node : net.children("node")) {
             KicadNode k;
             k.ref = attribute(node, "ref");
             k.pin = attribute(node, "pin");
             k.pinfunction = attribute(node, "pinfunction");
-            k.pintype = node.attribute("pintype").value();
-            n.nodes.push_back(std::move(k));
+            k.type = KicadPinType(node.attribute("pintype").value());
+            netlist_.nodes.push_back(k);
         }
-        netlist_.nets.push_back(std::move(n));
+        n.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - n.firstNode;
+        netlist_.nets.push_back(n);
     }
 }
 
