@@ -49,9 +49,9 @@ public:
     // The design text of `t`, and whether control characters were blanked.
     Text make(Text t, bool& blanked) {
         const std::string_view text = design_.view(t);
-        const bool brace = text.find('{') != std::string_view::npos;
         blanked = false;
-        if (!brace && FirstControlCharacter(text) == std::string_view::npos) return t;
+        if (!MayNeedChange(text)) return t;
+        const bool brace = text.find('{') != std::string_view::npos;
         std::string plain = brace ? UnescapeKicad(text) : std::string(text);
         blanked = BlankControlRuns(plain);
         return plain == text ? t : Store(design_, plain);
@@ -67,8 +67,11 @@ private:
 }  // namespace
 
 uint8_t KicadPinType(std::string_view pintype) {
-    if (const size_t plus = pintype.find("+no_connect"); plus != std::string_view::npos) {
-        pintype = pintype.substr(0, plus);
+    for (size_t plus = pintype.find('+'); plus != std::string_view::npos; plus = pintype.find('+', plus + 1)) {
+        if (pintype.substr(plus, 11) == "+no_connect") {
+            pintype = pintype.substr(0, plus);
+            break;
+        }
     }
     struct Row {
         std::string_view name;
@@ -91,9 +94,12 @@ bool IsMadeUpName(std::string_view name) {
 
 // A net code: decimal digits only, from 0 to 2^31 - 1; -1 when it is not one.
 int64_t NetCode(std::string_view code) {
-    if (code.empty() || code.size() > 10 || code.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    if (code.empty() || code.size() > 10) return -1;
     int64_t n = 0;
-    std::from_chars(code.data(), code.data() + code.size(), n);
+    for (const char c : code) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
     return n > INT32_MAX ? -1 : n;
 }
 
@@ -277,9 +283,22 @@ std::string UnescapeKicad(std::string_view text) {
     return out;
 }
 
+KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
+    // The fewest bytes a real netlist spends on each: a net with a code and
+    // a name, a node with a reference and a pin, and so on.
+    const size_t bytes = file.size();
+    const bool large = bytes >= kLargeDesign;
+    Reserve(components, bytes / 64, large);
+    Reserve(fields, bytes / 24, large);
+    Reserve(properties, bytes / 24, large);
+    Reserve(nets, bytes / 16, large);
+    Reserve(nodes, bytes / 12, large);
+}
+
 Text KicadNetlist::note(Text value, size_t at) {
     if (firstControlAt == std::string_view::npos && value.length() > 0) {
         const std::string_view text = view(value);
+        if (!MayNeedChange(text)) return value;
         bool holds = FirstControlCharacter(text) != std::string_view::npos;
         if (!holds && text.find('{') != std::string::npos) {
             holds = FirstControlCharacter(UnescapeKicad(text)) != std::string_view::npos;

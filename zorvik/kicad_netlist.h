@@ -58,7 +58,9 @@ struct KicadNetlist {
     // escapes are undone; npos when none does.
     size_t firstControlAt = std::string_view::npos;
 
-    explicit KicadNetlist(std::string_view file) : file_(file) {}
+    // Room for the records a file of this size is likely to hold, so that
+    // the arrays seldom grow by copying; what is never used is never touched.
+    explicit KicadNetlist(std::string_view file);
 
     std::string_view view(Text t) const {
         const char* store = (t.size & Text::kInSideStore) ? decoded.data() : file_.data();

@@ -10,6 +10,8 @@
 // nothing here are only checked. Where the file names a thing twice, the
 // first list of the name counts, and a text is the first atom after the
 // keyword, past any lists before it.
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "control_characters.h"
@@ -104,9 +106,15 @@ private:
         return "'" + std::string(text_.substr(at, end - at)) + (end < text_.size() && !IsDelimiter(text_[end]) ? "...'" : "'");
     }
 
-    static bool IsDelimiter(char c) {
-        return c == '(' || c == ')' || c == '"' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
+    // Bytes by what they do: end a bare atom, or count as space between items.
+    static constexpr uint8_t kDelimiter = 1, kSpace = 2;
+    static constexpr auto kKinds = [] {
+        std::array<uint8_t, 256> kinds{};
+        for (unsigned char c : {'(', ')', '"', ' ', '\t', '\r', '\n'}) kinds[c] |= kDelimiter;
+        for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\v'}) kinds[c] |= kSpace;
+        return kinds;
+    }();
+    static bool IsDelimiter(char c) { return kKinds[static_cast<unsigned char>(c)] & kDelimiter; }
 
     bool fail(size_t at, const std::string& message) {
         error_ = path_ + ":" + LineAndColumn(text_.data(), at) + ": " + message;
@@ -114,42 +122,46 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
-                                       text_[pos_] == '\n' || text_[pos_] == '\f' || text_[pos_] == '\v')) {
-            ++pos_;
-        }
+        const char* p = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
+        while (p < end && (kKinds[static_cast<unsigned char>(*p)] & kSpace)) ++p;
+        pos_ = static_cast<size_t>(p - text_.data());
     }
 
     bool atom(Atom& a) {
         a.at = pos_;
-        if (text_[pos_] != '"') {
-            a.start = pos_;
-            while (pos_ < text_.size() && !IsDelimiter(text_[pos_])) ++pos_;
-            a.end = pos_;
+        const char* const data = text_.data();
+        const size_t size = text_.size();
+        size_t i = pos_;
+        if (data[i] != '"') {
+            a.start = i;
+            while (i < size && !IsDelimiter(data[i])) ++i;
+            a.end = pos_ = i;
             return true;
         }
         a.quoted = true;
-        a.start = ++pos_;
-        for (; pos_ < text_.size(); ++pos_) {
-            const char c = text_[pos_];
+        a.start = ++i;
+        for (; i < size; ++i) {
+            const char c = data[i];
             if (c == '"') {
-                a.end = pos_++;
+                a.end = i;
+                pos_ = i + 1;
                 return true;
             }
-            if (c == '\\' && pos_ + 1 < text_.size()) {
-                const char next = text_[pos_ + 1];
+            if (c == '\\' && i + 1 < size) {
+                const char next = data[i + 1];
                 if (next == '"' || next == '\\' || next == 'n' || next == 'r') {
                     a.escaped = true;
-                    ++pos_;
+                    ++i;
                 }
             }
         }
+        pos_ = i;
         return fail(pos_, "found end of file, expected '\"' to close the text that starts at " +
                               LineAndColumn(text_.data(), a.at));
     }
 
-    // The atom's value: its bytes, with the escapes undone and KiCad's "~"
-    // for an empty value read as empty.
+    // The bytes of an atom that holds escapes, with them undone.
     std::string decode(const Atom& a) const {
         std::string out;
         for (size_t i = a.start; i < a.end; ++i) {
@@ -164,6 +176,7 @@ private:
         }
         return out;
     }
+    // The atom's value, where KiCad's bare "~" is an empty one.
     Text textOf(const Atom& a) {
         if (a.escaped) return netlist_.keep(decode(a));
         if (!a.quoted && a.end - a.start == 1 && text_[a.start] == '~') return {};
@@ -267,7 +280,7 @@ private:
 };
 
 bool Reader::HoldsControl(std::string_view text) {
-    if (text.empty()) return false;
+    if (!MayNeedChange(text)) return false;
     if (FirstControlCharacter(text) != kNone) return true;
     return text.find('{') != kNone && FirstControlCharacter(UnescapeKicad(text)) != kNone;
 }

@@ -1,6 +1,7 @@
 #include "source_position.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zorvik {
 
@@ -27,6 +28,14 @@ size_t FirstInvalidUtf8(const char* text, size_t size) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < size) {
+        if (i + 8 <= size) {  // eight ASCII bytes at a time
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = s[i];
         size_t need = 0;
         uint32_t min = 0;
