@@ -1,14 +1,17 @@
 // KiCad's XML netlist: <export version="E"> with <design>, <components> and
-// <nets>, read with pugixml. pugixml is lenient where XML is not, so what it
-// lets through and XML forbids is refused here first: character references
-// to characters XML does not allow, an attribute given twice, and anything
-// after the root element.
+// <nets>. A file as KiCad writes it is read in one pass (kicad_xml_stream.cpp);
+// any other, and every faulty one, is read here with pugixml. pugixml is
+// lenient where XML is not, so what it lets through and XML forbids is
+// refused here first: character references to characters XML does not
+// allow, an attribute given twice, and anything after the root element.
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "kicad_netlist.h"
+#include "kicad_xml_stream.h"
 #include "source_position.h"
 #include "xml_syntax.h"
 
@@ -88,9 +91,8 @@ bool XmlReader::checkCharacterReferences() {
         i = at == std::string_view::npos ? s.size() : at + end.size();
     };
     while (i < s.size()) {
-        const size_t next = s.find_first_of("<&", i);
-        if (next == std::string_view::npos) break;
-        i = next;
+        while (i < s.size() && s[i] != '<' && s[i] != '&') ++i;
+        if (i == s.size()) break;
         if (s[i] == '<') {
             if (s.compare(i, 4, "<!--") == 0) {
                 skipPast("-->");
@@ -152,17 +154,26 @@ bool XmlReader::checkDocument(const pugi::xml_document& doc) {
         const size_t start = text_.find_first_not_of(" \t\r\n", close == std::string_view::npos ? 0 : close + 1);
         return fail(start, "malformed XML: text after the root element");
     }
+    std::unordered_map<std::string_view, size_t> first;  // an attribute's name, its first place
     std::vector<pugi::xml_node> pending{doc.document_element()};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-                if (std::strcmp(a.name(), b.name()) == 0) {
-                    return fail(placeOf(b.name()), "malformed XML: attribute \"" + std::string(b.name()) +
-                                                       "\" given twice in <" + node.name() + ">");
-                }
+        // Of the names given twice, the one given first, at its second place.
+        first.clear();
+        size_t index = 0, twiceFirst = SIZE_MAX;
+        pugi::xml_attribute twice;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++index) {
+            const auto [at, added] = first.try_emplace(a.name(), index);
+            if (!added && at->second < twiceFirst) {
+                twiceFirst = at->second;
+                twice = a;
+                at->second = SIZE_MAX;  // its later places change nothing
             }
+        }
+        if (twice) {
+            return fail(placeOf(twice.name()), "malformed XML: attribute \"" + std::string(twice.name()) +
+                                                   "\" given twice in <" + node.name() + ">");
         }
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element) pending.push_back(child);
@@ -262,9 +273,15 @@ bool XmlReader::read() {
 
 }  // namespace
 
-bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
+bool ReadKicadXmlTree(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
     XmlReader reader(path, text, netlist, error);
     return reader.read();
+}
+
+bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
+    if (ReadKicadXmlStream(text, netlist)) return true;
+    netlist = KicadNetlist(text);  // from the start, with pugixml
+    return ReadKicadXmlTree(path, text, netlist, error);
 }
 
 }  // namespace zorvik
