@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <charconv>
-#include <memory>
-#include <unordered_set>
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
@@ -104,17 +102,24 @@ int64_t NetCode(std::string_view code) {
 }
 
 // The properties of one record, from `first` on in the design, where the
-// first of a name wins. A few are compared one by one; past that the names
-// go into a hash set, so a record of many properties costs no more than
-// many records of few.
+// first of a name wins. A few are compared one by one; a record of more
+// keeps its names in an open-addressing table of the properties' places,
+// sized once for all of them, so a record of many properties costs no more
+// than many records of few.
 class FirstNames {
 public:
     FirstNames(Design& design, TextStore& store) : design_(design), store_(store) {}
 
-    void start(Initials& initials) {
+    // A record of `count` properties at most starts.
+    void start(Initials& initials, size_t count) {
         first_ = design_.properties.size();
         initials_ = &initials;
-        names_.reset();
+        slots_.clear();
+        if (count > kFew) {
+            size_t size = 16;
+            while (size < 2 * count) size *= 2;
+            slots_.assign(size, 0);
+        }
     }
 
     void add(Text name, Text value) {
@@ -126,40 +131,40 @@ public:
     }
 
 private:
-    struct Hash {
-        const Design* design;
-        size_t operator()(Text t) const { return std::hash<std::string_view>{}(design->view(t)); }
-    };
-    struct Equal {
-        const Design* design;
-        bool operator()(Text a, Text b) const { return design->view(a) == design->view(b); }
-    };
-    using Set = std::unordered_set<Text, Hash, Equal>;
     static constexpr size_t kFew = 8;
 
-    // Whether a property of the record is called `name`; the name counts
-    // as seen from now on.
+    // Whether a property of the record is called `name`; if not, the next
+    // property to be added will be, and the table knows it.
     bool seen(Text name) {
-        const size_t count = design_.properties.size() - first_;
-        if (!names_ && count < kFew) {
-            const std::string_view wanted = design_.view(name);
+        const std::string_view wanted = design_.view(name);
+        if (slots_.empty()) {
             for (size_t i = first_; i < design_.properties.size(); ++i) {
                 if (design_.view(design_.properties[i].name) == wanted) return true;
             }
             return false;
         }
-        if (!names_) {
-            names_ = std::make_unique<Set>(4 * kFew, Hash{&design_}, Equal{&design_});
-            for (size_t i = first_; i < design_.properties.size(); ++i) names_->insert(design_.properties[i].name);
+        // A slot holds a hash's top half and the property's place plus one.
+        const uint64_t hash = std::hash<std::string_view>{}(wanted);
+        const uint64_t top = hash >> 32 << 32;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                slots_[i] = top | (design_.properties.size() + 1);
+                return false;
+            }
+            if ((slot >> 32 << 32) == top &&
+                design_.view(design_.properties[(slot & 0xFFFFFFFFu) - 1].name) == wanted) {
+                return true;
+            }
         }
-        return !names_->insert(name).second;
     }
 
     Design& design_;
     TextStore& store_;
     size_t first_ = 0;
     Initials* initials_ = nullptr;
-    std::unique_ptr<Set> names_;
+    std::vector<uint64_t> slots_;
 };
 
 // Every net has a code, a number from 0 to 2^31 - 1, and no two nets share
@@ -340,7 +345,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         const size_t colon = design.view(kc.footprint).find(':');
         c.type = store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
-        names.start(c.propertyInitials);
+        names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
         for (uint32_t i = 0; i < kc.fieldCount; ++i) {
             const KicadPair& field = netlist.fields[kc.firstField + i];
             names.add(field.name, field.value);
