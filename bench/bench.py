@@ -3,13 +3,16 @@
 (tarvexnet-cli --check), the time of the whole run with all switches on, a
 bare simdjson DOM parse of the same file (the floor), Python's json.load, and
 peak memory; then the time of `tarvexnet-cli diff` over two netlists of each
-design against one run. Every figure is the median of several runs of whole processes,
-which take turns on one processor; a ratio of two of them is the median of
-the ratios of the rounds, in which they ran side by side.
+design against one run; then the KiCad readers on real netlists scaled up and
+on pathological files, beside JSON (kicad_inputs.py writes them). Every figure
+is the median of several runs of whole processes, which take turns on one
+processor; a ratio of two of them is the median of the ratios of the rounds,
+in which they ran side by side.
 
-    bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...]
+    bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...] [--kicad-only]
 """
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -62,6 +65,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="10000,20000,40000,80000,160000")
+    parser.add_argument("--kicad-only", action="store_true", help="only the KiCad readers")
     args = parser.parse_args()
     build = args.build
     # Every process runs on the same processor, the last one allowed: on
@@ -78,6 +82,9 @@ def main():
     floor = os.path.join(build, "tarvexnet-dom-floor")
     gen = os.path.join(build, "tarvexnet-gen-design")
 
+    if args.kicad_only:
+        measure_kicad(cli, gen, work, args.runs)
+        return
     header = ("components", "nets", "pins", "MB", "floor s", "check s", "run s", "run/check",
               "check/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/check")
     print(" ".join(f"{h:>12}" for h in header))
@@ -106,6 +113,7 @@ def main():
     if 80000 in rows and 160000 in rows:
         print(f"doubling from 80000 to 160000 components: {rows[160000] / rows[80000]:.2f} x the time")
     measure_diff(cli, work, [int(s) for s in args.sizes.split(",")], args.runs)
+    measure_kicad(cli, gen, work, args.runs)
 
 
 def measure_diff(cli, work, sizes, runs):
@@ -126,6 +134,53 @@ def measure_diff(cli, work, sizes, runs):
         values = (n, f"{size_mb:.1f}", f"{t_run:.3f}", f"{t_diff:.3f}", f"{median_ratio(s_diff, s_run):.2f}",
                   f"{size_mb / t_diff:.0f}")
         print(" ".join(f"{v:>12}" for v in values), flush=True)
+
+
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "kicad-samples")
+
+
+def measure_kicad(cli, gen, work, runs):
+    """`--check` of KiCad netlists beside JSON, in the same rounds: real
+    netlists scaled up against the 80 000-component benchmark design, and
+    pathological files against the same design in JSON where there is one
+    (else against the benchmark design). "x JSON" is the median of the
+    rounds' ratios of MB/s read."""
+    print()
+    reference = os.path.join(work, "design-80000.json")
+    if not os.path.exists(reference):
+        subprocess.run([gen, "80000", "1", reference], check=True, capture_output=True)
+    made = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kicad_inputs.py"),
+                           SAMPLES, work], check=True, capture_output=True, text=True)
+    files = json.loads(made.stdout)
+    control, bulliso, atoms = files["control"], files["bulliso"], files["atoms"]
+    fields = files["fields.net"], files["fields.xml"], files["fields.json"]
+    fields10 = files["fields10.net"], files["fields10.xml"], files["fields10.json"]
+    nets = files["nets.net"], files["nets.xml"], files["nets.json"]
+    groups = [
+        ("JSON, 80 000 components (benchmark)", reference,
+         [("KiCad 8 s-expression, control board x 100", control), ("KiCad 7 XML, BullIso x 200", bulliso),
+          ("s-expression, 40 MB of bare atoms", atoms)]),
+        ("JSON, 100 000 properties on one component", fields[2],
+         [("s-expression, 100 000 fields on one component", fields[0]),
+          ("XML, 100 000 fields on one component", fields[1])]),
+        ("JSON, 1 000 000 properties on one component", fields10[2],
+         [("s-expression, 1 000 000 fields on one component", fields10[0]),
+          ("XML, 1 000 000 fields on one component", fields10[1])]),
+        ("JSON, 1 000 000 nets of one name", nets[2],
+         [("s-expression, 1 000 000 nets of one name", nets[0]), ("XML, 1 000 000 nets of one name", nets[1])]),
+    ]
+    header = ("MB", "check s", "MB/s", "x JSON", "peak MB", "peak/MB")
+    print(f"{'design':<50}" + " ".join(f"{h:>9}" for h in header))
+    for json_name, json_file, rows in groups:
+        files = [json_file] + [f for _, f in rows]
+        samples = measure_side_by_side([[cli, "--check", f] for f in files], runs)
+        sizes = [os.path.getsize(f) / 1e6 for f in files]
+        for k, (name, _) in enumerate([(json_name, json_file)] + rows):
+            t, m = median_time(samples[k]), median_memory(samples[k])
+            speed = statistics.median((sizes[k] / a) / (sizes[0] / b) for (a, _), (b, _) in zip(samples[k], samples[0]))
+            values = (f"{sizes[k]:.1f}", f"{t:.3f}", f"{sizes[k] / t:.0f}", f"{speed:.2f}", f"{m:.0f}",
+                      f"{m / sizes[k]:.2f}")
+            print(f"{name:<50}" + " ".join(f"{v:>9}" for v in values), flush=True)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "compare/large_pages.h"
+#include "run/large_pages.h"
 
 namespace compare {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/large_pages.h"
+#include "run/large_pages.h"
 
 namespace compare {
 

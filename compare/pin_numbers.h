@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compare/large_pages.h"
+#include "run/large_pages.h"
 #include "compare/netlist.h"
 
 namespace compare {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when the includes between the product's folders close a loop, or when
-# the library reaches into the formatter past the two headers both sides use.
+# the library reaches into the formatter past the three headers both sides use.
 # Usage: include_direction.sh SOURCE_DIR
 set -euo pipefail
 cd "${1:-.}"
@@ -19,8 +19,8 @@ for from in "${folders[@]}"; do
     [ "$to" = "$from" ] && continue
     echo "$from $to" >>"$edges"
     if [ "$from" = zorvik ] && [ "$to" != zorvik ] &&
-       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ]; then
-      echo "$file: the library includes $target; it may include only run/zorvik.h and run/text_copy.h"
+       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ] && [ "$target" != run/large_pages.h ]; then
+      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h and run/large_pages.h"
       status=1
     fi
   done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$from" --include='*.h' --include='*.cpp' || true)

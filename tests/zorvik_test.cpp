@@ -589,6 +589,48 @@ TEST(Kicad, PinTypesAndClassesMapOntoTheDesign) {
     EXPECT_EQ(0, GetNamedNetProperty("Class", buffer));  // "Default" is no class
 }
 
+// A component's fields, then its properties, in file order; a name given
+// again (also once KiCad's escapes are undone) keeps its first value. A few
+// names are compared one by one and many through a table: both, in both forms.
+TEST(Kicad, TheFirstPropertyOfANameWins) {
+    for (const int count : {2, 40}) {
+        for (const bool xml : {false, true}) {
+            std::string fields, properties;
+            for (int i = 0; i < count; ++i) {
+                const std::string n = std::to_string(i);
+                fields += xml ? "<field name=\"F" + n + "\">first" + n + "</field>"
+                              : "(field (name \"F" + n + "\") \"first" + n + "\")";
+                properties += xml ? "<property name=\"F" + n + "\" value=\"later\"/>"
+                                  : "(property (name \"F" + n + "\") (value \"later\"))";
+            }
+            fields += xml ? "<field name=\"A{slash}B\">escaped</field>" : "(field (name \"A{slash}B\") \"escaped\")";
+            properties += xml ? "<property name=\"A/B\" value=\"plain\"/><property name=\"New\" value=\"n\"/>"
+                              : "(property (name \"A/B\") (value \"plain\")) (property (name \"New\") (value \"n\"))";
+            const std::string design =
+                xml ? "<export version=\"E\"><components><comp ref=\"R1\"><fields>" + fields + "</fields>" + properties +
+                          "</comp></components></export>"
+                    : "(export (version \"E\") (components (comp (ref \"R1\") (fields " + fields + ") " + properties +
+                          ")))";
+            TempDir dir;
+            WriteFile(dir.path() / "design.net", design);
+            zorvik::Design read;
+            std::string error;
+            ASSERT_TRUE(zorvik::ReadDesign((dir.path() / "design.net").string(), read, error)) << error;
+            ASSERT_EQ(1u, read.components.size());
+            std::vector<std::string> got;
+            for (uint32_t i = 0; i < read.components[0].propertyCount; ++i) {
+                const zorvik::Property& p = read.properties[read.components[0].firstProperty + i];
+                got.push_back(std::string(read.view(p.name)) + "=" + std::string(read.view(p.value)));
+            }
+            std::vector<std::string> expected;
+            for (int i = 0; i < count; ++i) expected.push_back("F" + std::to_string(i) + "=first" + std::to_string(i));
+            expected.push_back("A/B=escaped");
+            expected.push_back("New=n");
+            EXPECT_EQ(expected, got) << count << (xml ? " xml" : " sexpr");
+        }
+    }
+}
+
 
 // Every function called with a symbol, stream, index or state it does not
 // expect: before any run, during one (nothing current, past the end of the

@@ -9,6 +9,14 @@ size_t FirstControlCharacter(std::string_view text) {
     return std::string_view::npos;
 }
 
+bool MayNeedChange(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == '{') return true;
+    }
+    return false;
+}
+
 bool BlankControlRuns(std::string& text) {
     size_t at = FirstControlCharacter(text);
     if (at == std::string_view::npos) return false;

@@ -14,6 +14,10 @@ inline bool IsControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7F; 
 // The offset of the first control character in `text`, or npos.
 size_t FirstControlCharacter(std::string_view text);
 
+// Whether `text` may need a change before it is written: it holds a
+// control character or a '{' (which may open one of KiCad's escapes).
+bool MayNeedChange(std::string_view text);
+
 // Makes each run of control characters in `text` one blank; true when it
 // changed anything.
 bool BlankControlRuns(std::string& text);

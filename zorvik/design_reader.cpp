@@ -36,13 +36,14 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         error = path + ":" + LineAndColumn(text.data(), nul) + ": the design file holds a NUL character";
         return false;
     }
-    KicadNetlist netlist;
+    KicadNetlist netlist(text);
     bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                              : ReadKicadXml(path, text, netlist, error);
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
     if (ok && ruleInputs != nullptr) {
+        // The netlist's texts now lie in the design's stores.
         for (const KicadNet& net : netlist.nets) {
-            ruleInputs->push_back({UnescapeKicad(net.name), UnescapeKicad(net.netClass), false});
+            ruleInputs->push_back({UnescapeKicad(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
         }
     }
     return ok;

@@ -10,7 +10,7 @@
 
 #include "control_characters.h"
 #include "json_failure.h"
-#include "large_pages.h"
+#include "run/large_pages.h"
 
 namespace zorvik {
 namespace {
@@ -164,18 +164,10 @@ private:
     // go on 2 MB pages (at most one of them partly used each).
     void ReserveFor(size_t bytes) {
         const bool large = bytes >= kLargeDesign;
-        Reserve(design_.components, bytes / 24, large);
-        Reserve(design_.nets, bytes / 24, large);
-        Reserve(design_.pins, bytes / 16, large);
-        Reserve(design_.properties, bytes / 16, large);
-    }
-
-    static constexpr size_t kLargeDesign = size_t{16} << 20;
-
-    template <typename T>
-    static void Reserve(std::vector<T>& records, size_t count, bool onLargePages) {
-        records.reserve(count);
-        if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
+        ReserveRecords(design_.components, bytes / 24, large);
+        ReserveRecords(design_.nets, bytes / 24, large);
+        ReserveRecords(design_.pins, bytes / 16, large);
+        ReserveRecords(design_.properties, bytes / 16, large);
     }
 
     // Every failure; a fault in the grammar anywhere in the file comes first.

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <charconv>
-#include <unordered_map>
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
+#include "run/large_pages.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -16,28 +16,50 @@ Text Store(Design& design, std::string_view text) {
     return t;
 }
 
-// Stores a design text with its escapes undone and each run of control
-// characters made one blank, counting the texts so changed.
+// The part of `t` from byte `from` on.
+Text Rest(Text t, size_t from) {
+    return {t.offset + static_cast<uint32_t>(from), t.size - static_cast<uint32_t>(from)};
+}
+
+// Design texts from the netlist's: a text stays where it is unless KiCad's
+// escapes or control characters change it; then its new form goes to the
+// side store. `changed` counts the texts whose control characters were
+// made blanks.
 class TextStore {
 public:
     explicit TextStore(Design& design) : design_(design) {}
-    Text operator()(std::string_view escaped) {
-        std::string text = UnescapeKicad(escaped);
-        if (BlankControlRuns(text)) ++changed_;
-        return Store(design_, text);
+    Text operator()(Text t) {
+        bool blanked = false;
+        const Text stored = make(t, blanked);
+        if (blanked) ++changed_;
+        return stored;
+    }
+    // The design text of `t`, and whether control characters were blanked.
+    Text make(Text t, bool& blanked) {
+        const std::string_view text = design_.view(t);
+        blanked = false;
+        if (!MayNeedChange(text)) return t;
+        const bool brace = text.find('{') != std::string_view::npos;
+        std::string plain = brace ? UnescapeKicad(text) : std::string(text);
+        blanked = BlankControlRuns(plain);
+        return plain == text ? t : Store(design_, plain);
     }
     size_t changed() const { return changed_; }
+    void count() { ++changed_; }
 
 private:
     Design& design_;
     size_t changed_ = 0;
 };
 
-// KiCad's pin types onto ours: input 0, bidirectional 1, output 2, open
-// collector 3, passive 4, tri-state 5, open emitter 6, power 7.
-uint8_t PinType(std::string_view pintype) {
-    if (const size_t plus = pintype.find("+no_connect"); plus != std::string_view::npos) {
-        pintype = pintype.substr(0, plus);
+}  // namespace
+
+uint8_t KicadPinType(std::string_view pintype) {
+    for (size_t plus = pintype.find('+'); plus != std::string_view::npos; plus = pintype.find('+', plus + 1)) {
+        if (pintype.substr(plus, 11) == "+no_connect") {
+            pintype = pintype.substr(0, plus);
+            break;
+        }
     }
     struct Row {
         std::string_view name;
@@ -52,26 +74,127 @@ uint8_t PinType(std::string_view pintype) {
     return 4;
 }
 
+namespace {
+
 bool IsMadeUpName(std::string_view name) {
     return name.rfind("Net-(", 0) == 0 || name.rfind("unconnected-(", 0) == 0;
 }
 
 // A net code: decimal digits only, from 0 to 2^31 - 1; -1 when it is not one.
 int64_t NetCode(std::string_view code) {
-    if (code.empty() || code.size() > 10 || code.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    if (code.empty() || code.size() > 10) return -1;
     int64_t n = 0;
-    std::from_chars(code.data(), code.data() + code.size(), n);
+    for (const char c : code) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
     return n > INT32_MAX ? -1 : n;
 }
 
-void AddProperty(Design& design, TextStore& store, Initials& initials, std::vector<std::string>& seen,
-                 const std::string& name, const std::string& value) {
-    std::string unescapedName = UnescapeKicad(name);
-    BlankControlRuns(unescapedName);
-    if (std::find(seen.begin(), seen.end(), unescapedName) != seen.end()) return;
-    seen.push_back(unescapedName);
-    const Text stored = store(name);
-    design.addProperty(stored, store(value), initials);
+// The properties of one record, from `first` on in the design, where the
+// first of a name wins. A few are compared one by one; a record of more
+// keeps its names in an open-addressing table of the properties' places,
+// sized once for all of them, so a record of many properties costs no more
+// than many records of few.
+class FirstNames {
+public:
+    FirstNames(Design& design, TextStore& store) : design_(design), store_(store) {}
+
+    // A record of `count` properties at most starts.
+    void start(Initials& initials, size_t count) {
+        first_ = design_.properties.size();
+        initials_ = &initials;
+        slots_.clear();
+        if (count > kFew) {
+            size_t size = 16;
+            while (size < 2 * count) size *= 2;
+            slots_.assign(size, 0);
+        }
+    }
+
+    void add(Text name, Text value) {
+        bool blanked = false;
+        const Text stored = store_.make(name, blanked);
+        if (seen(stored)) return;
+        if (blanked) store_.count();
+        design_.addProperty(stored, store_(value), *initials_);
+    }
+
+private:
+    static constexpr size_t kFew = 8;
+
+    // Whether a property of the record is called `name`; if not, the next
+    // property to be added will be, and the table knows it.
+    bool seen(Text name) {
+        const std::string_view wanted = design_.view(name);
+        if (slots_.empty()) {
+            for (size_t i = first_; i < design_.properties.size(); ++i) {
+                if (design_.view(design_.properties[i].name) == wanted) return true;
+            }
+            return false;
+        }
+        // A slot holds a hash's top half and the property's place plus one.
+        const uint64_t hash = std::hash<std::string_view>{}(wanted);
+        const uint64_t top = hash >> 32 << 32;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                slots_[i] = top | (design_.properties.size() + 1);
+                return false;
+            }
+            if ((slot >> 32 << 32) == top &&
+                design_.view(design_.properties[(slot & 0xFFFFFFFFu) - 1].name) == wanted) {
+                return true;
+            }
+        }
+    }
+
+    Design& design_;
+    TextStore& store_;
+    size_t first_ = 0;
+    Initials* initials_ = nullptr;
+    std::vector<uint64_t> slots_;
+};
+
+// Every net has a code, a number from 0 to 2^31 - 1, and no two nets share
+// one: the codes of the nets, sorted with each net's place in the list.
+bool CheckNetCodes(const std::string& path, std::string_view text, const KicadNetlist& netlist,
+                   std::string& error) {
+    const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
+    const size_t n = netlist.nets.size();
+    size_t bad = n;  // the first net without a good code
+    std::vector<uint64_t> codes;  // code << 32 | the net's index
+    codes.reserve(n);
+    for (size_t i = 0; i < n && bad == n; ++i) {
+        const KicadNet& kn = netlist.nets[i];
+        const int64_t code = kn.hasCode ? NetCode(netlist.view(kn.code)) : -1;
+        if (code < 0) bad = i;
+        else codes.push_back(uint64_t(code) << 32 | i);
+    }
+    std::sort(codes.begin(), codes.end());
+    size_t twice = n, first = n;  // the first net whose code an earlier net has, and that net
+    for (size_t k = 1, from = 0; k < codes.size(); ++k) {
+        if (codes[k] >> 32 != codes[from] >> 32) {
+            from = k;
+        } else if ((codes[k] & 0xFFFFFFFFu) < twice) {
+            twice = codes[k] & 0xFFFFFFFFu;
+            first = codes[from] & 0xFFFFFFFFu;
+        }
+    }
+    if (bad < twice) {
+        const KicadNet& kn = netlist.nets[bad];
+        error = !kn.hasCode ? place(kn.codeAt) + ": a net without a code"
+                            : place(kn.codeAt) + ": net code \"" + std::string(netlist.view(kn.code)) +
+                                  "\" is not a number from 0 to 2147483647";
+        return false;
+    }
+    if (twice < n) {
+        error = place(netlist.nets[twice].codeAt) + ": net code " + std::to_string(NetCode(netlist.view(netlist.nets[twice].code))) +
+                " is given to two nets (the first at " + LineAndColumn(text.data(), netlist.nets[first].codeAt) + ")";
+        return false;
+    }
+    return true;
 }
 
 // Where, in the text written at `at` in the file, the first character lies
@@ -155,41 +278,38 @@ std::string UnescapeKicad(std::string_view text) {
     return out;
 }
 
-std::string KicadNetlist::note(std::string value, size_t at) {
-    if (firstControlAt == std::string_view::npos && !value.empty()) {
-        bool holds = FirstControlCharacter(value) != std::string_view::npos;
-        if (!holds && value.find('{') != std::string::npos) {
-            holds = FirstControlCharacter(UnescapeKicad(value)) != std::string_view::npos;
+KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
+    // The fewest bytes a real netlist spends on each: a net with a code and
+    // a name, a node with a reference and a pin, and so on.
+    const size_t bytes = file.size();
+    const bool large = bytes >= kLargeDesign;
+    ReserveRecords(components, bytes / 64, large);
+    ReserveRecords(fields, bytes / 24, large);
+    ReserveRecords(properties, bytes / 24, large);
+    ReserveRecords(nets, bytes / 16, large);
+    ReserveRecords(nodes, bytes / 12, large);
+}
+
+Text KicadNetlist::note(Text value, size_t at) {
+    if (firstControlAt == std::string_view::npos && value.length() > 0) {
+        const std::string_view text = view(value);
+        if (!MayNeedChange(text)) return value;
+        bool holds = FirstControlCharacter(text) != std::string_view::npos;
+        if (!holds && text.find('{') != std::string::npos) {
+            holds = FirstControlCharacter(UnescapeKicad(text)) != std::string_view::npos;
         }
         if (holds) firstControlAt = at;
     }
     return value;
 }
 
-bool MapKicadNetlist(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
+bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
                      std::string& error, bool kicadNetNames) {
     const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
     // The codes first: a bad one writes nothing.
-    std::unordered_map<int64_t, size_t> codes;  // code, place of its first net
-    codes.reserve(netlist.nets.size());
-    for (const KicadNet& kn : netlist.nets) {
-        if (!kn.hasCode) {
-            error = place(kn.codeAt) + ": a net without a code";
-            return false;
-        }
-        const int64_t code = NetCode(kn.code);
-        if (code < 0) {
-            error = place(kn.codeAt) + ": net code \"" + kn.code + "\" is not a number from 0 to 2147483647";
-            return false;
-        }
-        const auto [first, added] = codes.emplace(code, kn.codeAt);
-        if (!added) {
-            error = place(kn.codeAt) + ": net code " + std::to_string(code) + " is given to two nets (the first at " +
-                    LineAndColumn(text.data(), first->second) + ")";
-            return false;
-        }
-    }
+    if (!CheckNetCodes(path, text, netlist, error)) return false;
 
+    design.unescaped = std::move(netlist.decoded);
     TextStore store(design);
 
     design.titleblock[kTitle] = store(netlist.title);
@@ -201,44 +321,56 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, const Kicad
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    std::vector<std::string> seen;
+    const bool large = text.size() >= kLargeDesign;
+    ReserveRecords(design.components, netlist.components.size(), large);
+    ReserveRecords(design.nets, netlist.nets.size(), large);
+    ReserveRecords(design.pins, netlist.nodes.size(), large);
+    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
+
+    FirstNames names(design, store);
     for (const KicadComponent& kc : netlist.components) {
         Component c;
         c.reference = store(kc.ref);
         c.device = store(kc.value);
-        const size_t colon = kc.footprint.find(':');
-        c.type = store(colon == std::string::npos ? kc.footprint : kc.footprint.substr(colon + 1));
+        const size_t colon = design.view(kc.footprint).find(':');
+        c.type = store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
-        seen.clear();
-        for (const auto& [name, text] : kc.fields) AddProperty(design, store, c.propertyInitials, seen, name, text);
-        for (const auto& [name, value] : kc.properties) AddProperty(design, store, c.propertyInitials, seen, name, value);
+        names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
+        for (uint32_t i = 0; i < kc.fieldCount; ++i) {
+            const KicadPair& field = netlist.fields[kc.firstField + i];
+            names.add(field.name, field.value);
+        }
+        for (uint32_t i = 0; i < kc.propertyCount; ++i) {
+            const KicadPair& property = netlist.properties[kc.firstProperty + i];
+            names.add(property.name, property.value);
+        }
         c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
         design.components.push_back(c);
     }
 
     const Text kindL = Store(design, "L");
     const Text kindN = Store(design, "N");
+    const Text className = Store(design, "Class");
     for (const KicadNet& kn : netlist.nets) {
         Net n;
-        const bool madeUp = !kicadNetNames && IsMadeUpName(kn.name);
-        std::string_view name = kn.name;
-        if (!madeUp && !name.empty() && name[0] == '/') name.remove_prefix(1);
-        n.name = store(name);
+        const std::string_view name = design.view(kn.name);
+        const bool madeUp = !kicadNetNames && IsMadeUpName(name);
+        n.name = store(!madeUp && !name.empty() && name[0] == '/' ? Rest(kn.name, 1) : kn.name);
         n.kind = madeUp ? kindN : kindL;
-        n.number = static_cast<int32_t>(NetCode(kn.code));
+        n.number = static_cast<int32_t>(NetCode(design.view(kn.code)));
         n.firstProperty = static_cast<uint32_t>(design.properties.size());
-        if (!kn.netClass.empty() && kn.netClass != "Default") {
-            const Text name = Store(design, "Class");
-            design.addProperty(name, store(kn.netClass), n.propertyInitials);
+        if (const std::string_view netClass = design.view(kn.netClass); !netClass.empty() && netClass != "Default") {
+            design.addProperty(className, store(kn.netClass), n.propertyInitials);
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;
         n.firstPin = static_cast<uint32_t>(design.pins.size());
-        for (const KicadNode& node : kn.nodes) {
+        for (uint32_t i = 0; i < kn.nodeCount; ++i) {
+            const KicadNode& node = netlist.nodes[kn.firstNode + i];
             Pin p;
             p.reference = store(node.ref);
             p.number = store(node.pin);
             p.name = store(node.pinfunction);
-            p.type = PinType(node.pintype);
+            p.type = node.type;
             design.pins.push_back(p);
         }
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;

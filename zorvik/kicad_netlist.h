@@ -1,52 +1,89 @@
 // KiCad netlists, in either of the two forms KiCad writes (s-expression and
 // XML), read into one neutral form and mapped from there onto a Design.
+//
+// The neutral form holds no text of its own: each of its texts is a Text
+// (design.h) that points into the file's bytes, or, where the form's own
+// escapes ("\"" in an s-expression, "&amp;" in XML) had to be undone, into
+// `decoded`, which becomes the design's side store when it is mapped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "design.h"
 
 namespace zorvik {
 
+struct KicadPair {
+    Text name;
+    Text value;
+};
+
 struct KicadComponent {
-    std::string ref;
-    std::string value;
-    std::string footprint;
-    std::vector<std::pair<std::string, std::string>> fields;      // name, text
-    std::vector<std::pair<std::string, std::string>> properties;  // name, value
+    Text ref;
+    Text value;
+    Text footprint;
+    uint32_t firstField = 0, fieldCount = 0;        // in KicadNetlist::fields
+    uint32_t firstProperty = 0, propertyCount = 0;  // in KicadNetlist::properties
 };
 
 struct KicadNode {
-    std::string ref;
-    std::string pin;
-    std::string pinfunction;
-    std::string pintype;
+    Text ref;
+    Text pin;
+    Text pinfunction;
+    uint8_t type = 4;  // the pin type, as Pin::type
 };
 
 struct KicadNet {
-    std::string code;
+    Text code;
     bool hasCode = false;
-    size_t codeAt = 0;  // the code's place in the file, or the net's without one
-    std::string name;
-    std::string netClass;
-    std::vector<KicadNode> nodes;
+    uint32_t codeAt = 0;  // the code's place in the file, or the net's without one
+    Text name;
+    Text netClass;
+    uint32_t firstNode = 0, nodeCount = 0;  // in KicadNetlist::nodes
 };
 
 struct KicadNetlist {
-    std::string title, date, rev, company, source;
-    std::string comments[4];
+    Text title, date, rev, company, source;
+    Text comments[4];
     std::vector<KicadComponent> components;
+    std::vector<KicadPair> fields;      // each component's fields, in a row
+    std::vector<KicadPair> properties;  // each component's properties, in a row
     std::vector<KicadNet> nets;
+    std::vector<KicadNode> nodes;
+    std::string decoded;  // texts that held the form's own escapes, undone
     // Where the first text lies that holds a control character once KiCad's
     // escapes are undone; npos when none does.
     size_t firstControlAt = std::string_view::npos;
 
+    // Room for the records a file of this size is likely to hold, so that
+    // the arrays seldom grow by copying; what is never used is never touched.
+    explicit KicadNetlist(std::string_view file);
+
+    std::string_view view(Text t) const {
+        const char* store = (t.size & Text::kInSideStore) ? decoded.data() : file_.data();
+        return std::string_view(store + t.offset, t.length());
+    }
+    // A text of the file, as it stands at [at, at + size).
+    static Text inFile(size_t at, size_t size) { return {static_cast<uint32_t>(at), static_cast<uint32_t>(size)}; }
+    // Appends `text` to the decoded texts.
+    Text keep(std::string_view text) {
+        const Text t{static_cast<uint32_t>(decoded.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
+        decoded.append(text);
+        return t;
+    }
     // Notes `value`, a text read at `at` in the file, and hands it on.
-    std::string note(std::string value, size_t at);
+    Text note(Text value, size_t at);
+
+private:
+    std::string_view file_;
 };
+
+// KiCad's pin types onto ours: input 0, bidirectional 1, output 2, open
+// collector 3, passive 4, tri-state 5, open emitter 6, power 7.
+uint8_t KicadPinType(std::string_view pintype);
 
 // Each reader takes the whole file; on failure it sets `error` to one line
 // with the file, line and column.
@@ -58,10 +95,11 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
 // control characters in a text becomes one blank (multi-line field texts are
 // common), which `design.readerNotice` then tells. A net code that is
 // missing, not a number from 0 to 2^31 - 1, or given twice stops the read:
-// a made-up number could join two nets. `text` is the file, for places.
+// a made-up number could join two nets. `text` is the file, for places; the
+// netlist's decoded texts move into the design.
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
-bool MapKicadNetlist(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
+bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
                      std::string& error, bool kicadNetNames = false);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.

@@ -1,14 +1,17 @@
 // KiCad's XML netlist: <export version="E"> with <design>, <components> and
-// <nets>, read with pugixml. pugixml is lenient where XML is not, so what it
-// lets through and XML forbids is refused here first: character references
-// to characters XML does not allow, an attribute given twice, and anything
-// after the root element.
+// <nets>. A file as KiCad writes it is read in one pass (kicad_xml_stream.cpp);
+// any other, and every faulty one, is read here with pugixml. pugixml is
+// lenient where XML is not, so what it lets through and XML forbids is
+// refused here first: character references to characters XML does not
+// allow, an attribute given twice, and anything after the root element.
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "kicad_netlist.h"
+#include "kicad_xml_stream.h"
 #include "source_position.h"
 #include "xml_syntax.h"
 
@@ -38,13 +41,25 @@ private:
         const ptrdiff_t offset = node.offset_debug();
         return offset < 0 ? 0 : static_cast<size_t>(offset);
     }
-    std::string attribute(const pugi::xml_node& node, const char* name) {
-        const pugi::xml_attribute a = node.attribute(name);
-        return a ? netlist_.note(a.value(), placeOf(a.value())) : std::string();
+    // A text pugixml hands back, where it stands in the file when it is as
+    // written there, else in the netlist's decoded texts.
+    Text textOf(const char* value) {
+        const size_t size = std::strlen(value);
+        if (size == 0) return {};
+        const size_t at = placeOf(value);
+        if (value >= copy_.data() && at + size <= text_.size() && text_.compare(at, size, value, size) == 0) {
+            return KicadNetlist::inFile(at, size);
+        }
+        return netlist_.keep(std::string_view(value, size));
     }
-    std::string childText(const pugi::xml_node& node, const char* child) {
+    Text noted(const char* value) { return netlist_.note(textOf(value), placeOf(value)); }
+    Text attribute(const pugi::xml_node& node, const char* name) {
+        const pugi::xml_attribute a = node.attribute(name);
+        return a ? noted(a.value()) : Text{};
+    }
+    Text childText(const pugi::xml_node& node, const char* child) {
         const pugi::xml_text t = node.child(child).text();
-        return t ? netlist_.note(t.get(), placeOf(t.get())) : std::string();
+        return t ? noted(t.get()) : Text{};
     }
 
     bool checkCharacterReferences();
@@ -76,9 +91,8 @@ bool XmlReader::checkCharacterReferences() {
         i = at == std::string_view::npos ? s.size() : at + end.size();
     };
     while (i < s.size()) {
-        const size_t next = s.find_first_of("<&", i);
-        if (next == std::string_view::npos) break;
-        i = next;
+        while (i < s.size() && s[i] != '<' && s[i] != '&') ++i;
+        if (i == s.size()) break;
         if (s[i] == '<') {
             if (s.compare(i, 4, "<!--") == 0) {
                 skipPast("-->");
@@ -140,17 +154,26 @@ bool XmlReader::checkDocument(const pugi::xml_document& doc) {
         const size_t start = text_.find_first_not_of(" \t\r\n", close == std::string_view::npos ? 0 : close + 1);
         return fail(start, "malformed XML: text after the root element");
     }
+    std::unordered_map<std::string_view, size_t> first;  // an attribute's name, its first place
     std::vector<pugi::xml_node> pending{doc.document_element()};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-                if (std::strcmp(a.name(), b.name()) == 0) {
-                    return fail(placeOf(b.name()), "malformed XML: attribute \"" + std::string(b.name()) +
-                                                       "\" given twice in <" + node.name() + ">");
-                }
+        // Of the names given twice, the one given first, at its second place.
+        first.clear();
+        size_t index = 0, twiceFirst = SIZE_MAX;
+        pugi::xml_attribute twice;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++index) {
+            const auto [at, added] = first.try_emplace(a.name(), index);
+            if (!added && at->second < twiceFirst) {
+                twiceFirst = at->second;
+                twice = a;
+                at->second = SIZE_MAX;  // its later places change nothing
             }
+        }
+        if (twice) {
+            return fail(placeOf(twice.name()), "malformed XML: attribute \"" + std::string(twice.name()) +
+                                                   "\" given twice in <" + node.name() + ">");
         }
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element) pending.push_back(child);
@@ -188,33 +211,39 @@ void XmlReader::readContent(const pugi::xml_node& root) {
         c.ref = attribute(comp, "ref");
         c.value = childText(comp, "value");
         c.footprint = childText(comp, "footprint");
+        c.firstField = static_cast<uint32_t>(netlist_.fields.size());
         for (pugi::xml_node field : comp.child("fields").children("field")) {
-            std::string name = attribute(field, "name");
-            c.fields.emplace_back(std::move(name), netlist_.note(field.text().as_string(), placeOf(field.text().get())));
+            const Text name = attribute(field, "name");
+            netlist_.fields.push_back({name, noted(field.text().as_string())});
         }
+        c.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - c.firstField;
+        c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
         for (pugi::xml_node property : comp.children("property")) {
-            std::string name = attribute(property, "name");
-            c.properties.emplace_back(std::move(name), attribute(property, "value"));
+            const Text name = attribute(property, "name");
+            netlist_.properties.push_back({name, attribute(property, "value")});
         }
-        netlist_.components.push_back(std::move(c));
+        c.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - c.firstProperty;
+        netlist_.components.push_back(c);
     }
     for (pugi::xml_node net : root.child("nets").children("net")) {
         KicadNet n;
         const pugi::xml_attribute code = net.attribute("code");
         n.hasCode = !code.empty();
-        n.code = code.value();
-        n.codeAt = n.hasCode ? placeOf(code.value()) : placeOf(net);
+        n.code = textOf(code.value());
+        n.codeAt = static_cast<uint32_t>(n.hasCode ? placeOf(code.value()) : placeOf(net));
         n.name = attribute(net, "name");
         n.netClass = attribute(net, "class");
+        n.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
         for (pugi::xml_node node : net.children("node")) {
             KicadNode k;
             k.ref = attribute(node, "ref");
             k.pin = attribute(node, "pin");
             k.pinfunction = attribute(node, "pinfunction");
-            k.pintype = node.attribute("pintype").value();
-            n.nodes.push_back(std::move(k));
+            k.type = KicadPinType(node.attribute("pintype").value());
+            netlist_.nodes.push_back(k);
         }
-        netlist_.nets.push_back(std::move(n));
+        n.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - n.firstNode;
+        netlist_.nets.push_back(n);
     }
 }
 
@@ -244,9 +273,15 @@ bool XmlReader::read() {
 
 }  // namespace
 
-bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
+bool ReadKicadXmlTree(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
     XmlReader reader(path, text, netlist, error);
     return reader.read();
+}
+
+bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
+    if (ReadKicadXmlStream(text, netlist)) return true;
+    netlist = KicadNetlist(text);  // from the start, with pugixml
+    return ReadKicadXmlTree(path, text, netlist, error);
 }
 
 }  // namespace zorvik

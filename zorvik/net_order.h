@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "design.h"
-#include "large_pages.h"
+#include "run/large_pages.h"
 
 namespace zorvik {
 

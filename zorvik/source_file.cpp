@@ -9,7 +9,7 @@
 #include <limits>
 #include <simdjson.h>
 
-#include "large_pages.h"
+#include "run/large_pages.h"
 #include "text_encoding.h"
 
 namespace zorvik {

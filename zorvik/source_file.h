@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "large_pages.h"
+#include "run/large_pages.h"
 
 namespace zorvik {
 

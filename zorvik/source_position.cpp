@@ -1,6 +1,7 @@
 #include "source_position.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zorvik {
 
@@ -48,7 +49,16 @@ size_t Utf8Length(const unsigned char* s, size_t size, size_t at) {
 
 size_t FirstInvalidUtf8(const char* text, size_t size) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < size;) {
+    size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {  // eight ASCII bytes at a time
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const size_t n = Utf8Length(s, size, i);
         if (n == 0) return i;
         i += n;

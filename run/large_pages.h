@@ -1,0 +1,105 @@
+// Memory on 2 MB pages, where the system offers them: for the library's
+// design and tables, and for the netlists `diff` reads back.
+//
+// The first touch of each memory page costs a trip into the system, and on
+// virtual machines several microseconds; a large design or a pair of large
+// netlists touches tens of thousands of pages. Asking for 2 MB pages makes
+// that 512 times fewer trips. A system without them, or without pages to
+// spare, keeps to small pages: nothing changes but the speed.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace large_pages {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+// Below this a buffer takes small pages: its last 2 MB page could hold more
+// memory unused than the buffer uses.
+constexpr size_t kLargeFrom = size_t{4} << 20;
+
+// `bytes` of memory, not cleared: from kLargeFrom on whole 2 MB blocks
+// advised onto 2 MB pages, else from malloc.
+void* Allocate(size_t bytes);
+
+}  // namespace large_pages
+
+// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes).
+// Worth it only where most of each 2 MB block will be used.
+inline void AdviseLargePages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (data == nullptr) return;
+    constexpr uintptr_t page = large_pages::kLargePage;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    // Only advice: a refusal leaves the memory as it was.
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+inline void* large_pages::Allocate(size_t bytes) {
+    void* data = nullptr;
+    if (bytes >= kLargeFrom) {
+        const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        data = std::aligned_alloc(kLargePage, whole);
+        AdviseLargePages(data, whole);
+    } else {
+        data = std::malloc(bytes == 0 ? 1 : bytes);
+    }
+    if (data == nullptr) throw std::bad_alloc();
+    return data;
+}
+
+// Room for `count` records in a vector of the standard allocator, advised
+// onto 2 MB pages when `onLargePages` (capacity never used is never touched).
+template <typename T>
+void ReserveRecords(std::vector<T>& records, size_t count, bool onLargePages) {
+    records.reserve(count);
+    if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
+}
+
+// Scratch memory of a given size, not cleared.
+class LargeBuffer {
+public:
+    explicit LargeBuffer(size_t bytes) : data_(large_pages::Allocate(bytes)) {}
+    ~LargeBuffer() { std::free(data_); }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    // Trivial records may live in it as they are (they need no construction).
+    template <typename T>
+    T* as() const { return static_cast<T*>(data_); }
+
+private:
+    void* data_;
+};
+
+// An allocator for std::vector with the same rule.
+template <typename T>
+struct LargePageAllocator {
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+
+    T* allocate(size_t count) { return static_cast<T*>(large_pages::Allocate(count * sizeof(T))); }
+    void deallocate(T* data, size_t) { std::free(data); }
+
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
