@@ -146,6 +146,9 @@ def measure_kicad(cli, gen, work, runs):
     (else against the benchmark design). "x JSON" is the median of the
     rounds' ratios of MB/s read."""
     print()
+    if not os.path.isdir(SAMPLES):
+        print(f"(no KiCad samples at {os.path.normpath(SAMPLES)}: the KiCad rows are left out)")
+        return
     reference = os.path.join(work, "design-80000.json")
     if not os.path.exists(reference):
         subprocess.run([gen, "80000", "1", reference], check=True, capture_output=True)
