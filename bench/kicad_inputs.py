@@ -51,6 +51,17 @@ def _renamed(suffix):
     return rename
 
 
+def _repeated(comps, nets, copies, comp_copy, net_copy):
+    """Every component and every net `copies` times, copy k of each made by
+    comp_copy(text, k) and net_copy(text, k)."""
+    return ([comp_copy(c, k) for k in range(copies) for c in comps],
+            [net_copy(n, k) for k in range(copies) for n in nets])
+
+
+def _suffix(k):
+    return f"_{k}" if k else ""
+
+
 def scale_sexpr(source, copies, path):
     """`source` with every component and net repeated `copies` times; copy k
     has "_k" after every reference and net name, and net codes moved on."""
@@ -63,15 +74,14 @@ def scale_sexpr(source, copies, path):
     ref = re.compile(r'(\(ref ")((?:[^"\\]|\\.)*)(")')
     name = re.compile(r'(\(name ")((?:[^"\\]|\\.)*)(")')
     code = re.compile(r'\(code "(\d+)"\)')
-    out_comps, out_nets = [], []
-    for k in range(copies):
-        suffix = f"_{k}" if k else ""
-        for c in comps:
-            out_comps.append(ref.sub(_renamed(suffix), c, count=1))
-        for n in nets:
-            n = code.sub(lambda m: f'(code "{int(m.group(1)) + k * top}")', n, count=1)
-            n = name.sub(_renamed(suffix), n, count=1)
-            out_nets.append(ref.sub(_renamed(suffix), n))
+
+    def net_copy(n, k):
+        n = code.sub(lambda m: f'(code "{int(m.group(1)) + k * top}")', n, count=1)
+        n = name.sub(_renamed(_suffix(k)), n, count=1)
+        return ref.sub(_renamed(_suffix(k)), n)
+
+    out_comps, out_nets = _repeated(comps, nets, copies, lambda c, k: ref.sub(_renamed(_suffix(k)), c, count=1),
+                                    net_copy)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text[:comps_at] + "(components\n    " + "\n    ".join(out_comps) + ")")
         f.write(text[comps_end:nets_at] + "(nets\n    " + "\n    ".join(out_nets) + ")")
@@ -94,14 +104,13 @@ def scale_xml(source, copies, path):
     top = max(int(c) for c in re.findall(r'<net code="(\d+)"', text[nets_at:nets_end])) + 1
     ref = re.compile(r'( ref=")([^"]*)(")')
     net = re.compile(r'<net code="(\d+)" name="([^"]*)"')
-    out_comps, out_nets = [], []
-    for k in range(copies):
-        suffix = f"_{k}" if k else ""
-        for c in comps:
-            out_comps.append(ref.sub(_renamed(suffix), c, count=1))
-        for n in nets:
-            n = net.sub(lambda m: f'<net code="{int(m.group(1)) + k * top}" name="{m.group(2)}{suffix}"', n, count=1)
-            out_nets.append(ref.sub(_renamed(suffix), n))
+
+    def net_copy(n, k):
+        n = net.sub(lambda m: f'<net code="{int(m.group(1)) + k * top}" name="{m.group(2)}{_suffix(k)}"', n, count=1)
+        return ref.sub(_renamed(_suffix(k)), n)
+
+    out_comps, out_nets = _repeated(comps, nets, copies, lambda c, k: ref.sub(_renamed(_suffix(k)), c, count=1),
+                                    net_copy)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text[:comps_at] + "<components>\n    " + "\n    ".join(out_comps) + "\n  </components>")
         f.write(text[comps_end:nets_at] + "<nets>\n    " + "\n    ".join(out_nets) + "\n  </nets>")

@@ -22,6 +22,14 @@ inline uint64_t Mix(uint64_t x) {
 
 inline uint64_t HashText(std::string_view text) { return Mix(std::hash<std::string_view>{}(text)); }
 
+// The slots (a power of two) of a table probed in order for `records`, at
+// most three quarters full.
+inline size_t TableCapacity(size_t records) {
+    size_t capacity = 16;
+    while (capacity * 3 < records * 4) capacity *= 2;
+    return capacity;
+}
+
 // The positions of records (0, 1, 2, ... in some array of the caller's) by
 // the hashes of their keys. It holds no keys: a search offers the positions
 // added under the hash asked for, in the order they were added (and, rarely,
@@ -32,8 +40,7 @@ public:
     static constexpr uint32_t kNotFound = UINT32_MAX;
 
     explicit HashIndex(size_t records) {
-        size_t capacity = 16;
-        while (capacity * 3 < records * 4) capacity *= 2;  // at most 3/4 full
+        const size_t capacity = TableCapacity(records);
         slots_.resize(capacity);
         mask_ = capacity - 1;
     }

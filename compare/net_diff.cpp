@@ -190,6 +190,35 @@ uint32_t LargestMatchedOther(const Side& self, const Side& other, uint32_t net) 
     return best;
 }
 
+// The nets of `self` that have no counterpart, each as a part of the matched
+// net of `other` that most of its pins went to (or came from), by that net:
+// `groupOf` says which for each part; the others are new or gone (`alone`).
+std::map<uint32_t, std::vector<uint32_t>> GroupUnmatched(const Side& self, const Side& other,
+                                                         std::vector<uint32_t>& groupOf, std::vector<bool>& alone) {
+    std::map<uint32_t, std::vector<uint32_t>> groups;
+    for (uint32_t net = 0; net < self.NetCount(); ++net) {
+        if (self.counterpart[net] != kNone) continue;
+        const uint32_t whole = LargestMatchedOther(self, other, net);
+        if (whole == kNone) {
+            alone[net] = true;
+        } else {
+            groups[whole].push_back(net);
+            groupOf[net] = whole;
+        }
+    }
+    return groups;
+}
+
+// The names of a split (or, mirrored, a merge): `whole` on its own side, and
+// on the other its counterpart first, then the parts in natural order.
+void Regroup(const Side& wholeSide, uint32_t whole, const Side& partSide, const std::vector<uint32_t>& parts,
+             std::vector<std::string>& wholeNames, std::vector<std::string>& partNames) {
+    wholeNames.push_back(wholeSide.Name(whole));
+    partNames.push_back(partSide.Name(wholeSide.counterpart[whole]));
+    for (const uint32_t part : parts) partNames.push_back(partSide.Name(part));
+    std::sort(partNames.begin() + 1, partNames.end(), NaturalLess);
+}
+
 NetPins PinsOf(const Side& s, uint32_t net) {
     NetPins n{s.Name(net), {}};
     n.pins.reserve(s.PinCount(net));
@@ -260,48 +289,22 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
     }
 
     // Unmatched nets: part of a split or merge, or new, or gone.
-    std::map<uint32_t, std::vector<uint32_t>> splitOf;   // old net -> new nets that took its pins
-    std::map<uint32_t, std::vector<uint32_t>> mergeInto;  // new net -> old nets that joined it
     std::vector<uint32_t> splitGroupOfB(b.NetCount(), kNone);
     std::vector<uint32_t> mergeGroupOfA(a.NetCount(), kNone);
     std::vector<bool> addedB(b.NetCount(), false);
     std::vector<bool> removedA(a.NetCount(), false);
-    for (uint32_t j = 0; j < b.NetCount(); ++j) {
-        if (b.counterpart[j] != kNone) continue;
-        const uint32_t source = LargestMatchedOther(b, a, j);
-        if (source == kNone) {
-            addedB[j] = true;
-        } else {
-            splitOf[source].push_back(j);
-            splitGroupOfB[j] = source;
-        }
-    }
-    for (uint32_t i = 0; i < a.NetCount(); ++i) {
-        if (a.counterpart[i] != kNone) continue;
-        const uint32_t target = LargestMatchedOther(a, b, i);
-        if (target == kNone) {
-            removedA[i] = true;
-        } else {
-            mergeInto[target].push_back(i);
-            mergeGroupOfA[i] = target;
-        }
-    }
+    const auto splitOf = GroupUnmatched(b, a, splitGroupOfB, addedB);   // old net -> new nets that took its pins
+    const auto mergeInto = GroupUnmatched(a, b, mergeGroupOfA, removedA);  // new net -> old nets that joined it
 
     std::map<uint32_t, NetRegrouping> splits;
     std::map<uint32_t, NetRegrouping> merges;
     for (const auto& [i, parts] : splitOf) {
         NetRegrouping& g = splits[i];
-        g.before.push_back(a.Name(i));
-        g.after.push_back(b.Name(a.counterpart[i]));
-        for (const uint32_t j : parts) g.after.push_back(b.Name(j));
-        std::sort(g.after.begin() + 1, g.after.end(), NaturalLess);
+        Regroup(a, i, b, parts, g.before, g.after);
     }
     for (const auto& [j, parts] : mergeInto) {
         NetRegrouping& g = merges[j];
-        g.after.push_back(b.Name(j));
-        g.before.push_back(a.Name(b.counterpart[j]));
-        for (const uint32_t i : parts) g.before.push_back(a.Name(i));
-        std::sort(g.before.begin() + 1, g.before.end(), NaturalLess);
+        Regroup(b, j, a, parts, g.after, g.before);
     }
 
     // Pins: moved, added, removed. A pin on several nets has moved to a

@@ -17,11 +17,7 @@ uint64_t HashOf(const Pin& p) {
 class PinTable {
 public:
     // Room for `pins` distinct pins; it grows should more come.
-    explicit PinTable(size_t pins) {
-        size_t capacity = 16;
-        while (capacity * 3 < pins * 4) capacity *= 2;  // at most 3/4 full
-        Rehash(capacity);
-    }
+    explicit PinTable(size_t pins) { Rehash(TableCapacity(pins)); }
 
     // The number of `pin`, of hash `hash`, given now if it had none.
     uint32_t NumberOf(const Pin& pin, uint64_t hash) {

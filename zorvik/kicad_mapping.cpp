@@ -39,8 +39,7 @@ public:
         const std::string_view text = design_.view(t);
         blanked = false;
         if (!MayNeedChange(text)) return t;
-        const bool brace = text.find('{') != std::string_view::npos;
-        std::string plain = brace ? UnescapeKicad(text) : std::string(text);
+        std::string plain = UnescapeKicad(text);
         blanked = BlankControlRuns(plain);
         return plain == text ? t : Store(design_, plain);
     }
@@ -290,15 +289,16 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     ReserveRecords(nodes, bytes / 12, large);
 }
 
+bool HoldsControlOnceUnescaped(std::string_view text) {
+    if (!MayNeedChange(text)) return false;
+    if (FirstControlCharacter(text) != std::string_view::npos) return true;
+    return text.find('{') != std::string_view::npos &&
+           FirstControlCharacter(UnescapeKicad(text)) != std::string_view::npos;
+}
+
 Text KicadNetlist::note(Text value, size_t at) {
-    if (firstControlAt == std::string_view::npos && value.length() > 0) {
-        const std::string_view text = view(value);
-        if (!MayNeedChange(text)) return value;
-        bool holds = FirstControlCharacter(text) != std::string_view::npos;
-        if (!holds && text.find('{') != std::string::npos) {
-            holds = FirstControlCharacter(UnescapeKicad(text)) != std::string_view::npos;
-        }
-        if (holds) firstControlAt = at;
+    if (firstControlAt == std::string_view::npos && value.length() > 0 && HoldsControlOnceUnescaped(view(value))) {
+        firstControlAt = at;
     }
     return value;
 }

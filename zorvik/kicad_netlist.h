@@ -105,4 +105,8 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);
 
+// Whether `text` holds a control character as it stands or once KiCad's
+// escapes ("{return}", "{tab}") are undone.
+bool HoldsControlOnceUnescaped(std::string_view text);
+
 }  // namespace zorvik

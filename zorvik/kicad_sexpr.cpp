@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control_characters.h"
 #include "kicad_netlist.h"
 #include "source_position.h"
 
@@ -243,7 +242,7 @@ private:
     }
 
     void offer(FirstControl& first, const Slot& slot) {
-        if (first.at == kNone && slot.hasAtom && HoldsControl(netlist_.view(slot.text))) first.at = slot.at;
+        if (first.at == kNone && slot.hasAtom && HoldsControlOnceUnescaped(netlist_.view(slot.text))) first.at = slot.at;
     }
     void note(const Slot& slot) {
         if (slot.hasAtom) netlist_.note(slot.text, slot.at);
@@ -251,7 +250,6 @@ private:
     void note(const FirstControl& first) {
         if (netlist_.firstControlAt == kNone) netlist_.firstControlAt = first.at;
     }
-    static bool HoldsControl(std::string_view text);
 
     static constexpr int kMaxDepth = 200;
     const std::string& path_;
@@ -278,12 +276,6 @@ private:
     FirstControl nodeControl_;
     Slot nodeRef_, nodePin_, nodeFunction_, nodeType_;
 };
-
-bool Reader::HoldsControl(std::string_view text) {
-    if (!MayNeedChange(text)) return false;
-    if (FirstControlCharacter(text) != kNone) return true;
-    return text.find('{') != kNone && FirstControlCharacter(UnescapeKicad(text)) != kNone;
-}
 
 // The first list of a name fills its slot; a later one is only checked.
 Role Take(Slot& s, Slot*& slot) {

@@ -13,6 +13,7 @@
 #include "kicad_netlist.h"
 #include "kicad_xml_stream.h"
 #include "source_position.h"
+#include "xml_references.h"
 #include "xml_syntax.h"
 
 namespace zorvik {
@@ -73,13 +74,6 @@ private:
     std::string& error_;
 };
 
-// The characters XML allows: tab, line feed, carriage return, and from the
-// blank on, without the surrogates and U+FFFE and U+FFFF.
-bool XmlAllows(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Every "&#...;" in the markup and texts (not in comments, CDATA sections or
 // processing instructions, where it is plain text) must name a character
 // XML allows.
@@ -109,29 +103,13 @@ bool XmlReader::checkCharacterReferences() {
             ++i;
             continue;
         }
-        const size_t start = i;
-        i += 2;
-        const bool hex = i < s.size() && s[i] == 'x';
-        if (hex) ++i;
-        uint64_t code = 0;
-        size_t digits = 0;
-        for (; i < s.size(); ++i, ++digits) {
-            const char c = s[i];
-            int value = -1;
-            if (c >= '0' && c <= '9') value = c - '0';
-            if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
-            if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
-            if (value < 0) break;
-            if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<uint64_t>(value);
+        uint32_t code = 0;
+        const size_t length = NumberedReference(s.substr(i), code);
+        if (length == 0) return fail(i, "malformed XML: a character reference is not a number ended by ';'");
+        if (!XmlAllows(code)) {
+            return fail(i, "malformed XML: " + std::string(s.substr(i, length)) + " refers to a character XML does not allow");
         }
-        if (digits == 0 || i >= s.size() || s[i] != ';') {
-            return fail(start, "malformed XML: a character reference is not a number ended by ';'");
-        }
-        ++i;
-        if (!XmlAllows(static_cast<uint32_t>(code > 0x10FFFF ? 0x110000 : code))) {
-            return fail(start, "malformed XML: " + std::string(s.substr(start, i - start)) +
-                                   " refers to a character XML does not allow");
-        }
+        i += length;
     }
     return true;
 }

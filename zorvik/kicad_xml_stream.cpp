@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "control_characters.h"
 #include "kicad_xml_stream.h"
+#include "xml_references.h"
 
 namespace zorvik {
 namespace {
@@ -24,12 +24,6 @@ constexpr size_t kNone = std::string_view::npos;
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
 bool IsNameByte(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-// The characters XML allows, as the pugixml reader checks them.
-bool XmlAllows(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 void AppendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -61,22 +55,8 @@ size_t Reference(std::string_view s, uint32_t& c) {
         }
     }
     if (s.substr(0, 2) != "&#") return 0;
-    const bool hex = s.size() > 2 && s[2] == 'x';
-    size_t i = hex ? 3 : 2;
-    uint64_t code = 0;
-    const size_t digitsFrom = i;
-    for (; i < s.size() && i - digitsFrom < 8; ++i) {
-        const char d = s[i];
-        int value = -1;
-        if (d >= '0' && d <= '9') value = d - '0';
-        if (hex && d >= 'a' && d <= 'f') value = d - 'a' + 10;
-        if (hex && d >= 'A' && d <= 'F') value = d - 'A' + 10;
-        if (value < 0) break;
-        code = code * (hex ? 16 : 10) + static_cast<uint64_t>(value);
-    }
-    if (i == digitsFrom || i >= s.size() || s[i] != ';' || !XmlAllows(static_cast<uint32_t>(code))) return 0;
-    c = static_cast<uint32_t>(code);
-    return i + 1;
+    const size_t n = NumberedReference(s, c);
+    return n != 0 && XmlAllows(c) ? n : 0;
 }
 
 enum class Role {
@@ -107,9 +87,14 @@ private:
     // text, its line ends made LF. False when it holds a reference this pass
     // does not take.
     bool value(size_t start, size_t end, bool attribute, Text& out);
-    bool checked(size_t start, size_t end) {
-        Text ignored;
-        return text_.substr(start, end - start).find('&') == kNone || value(start, end, false, ignored);
+    // Whether every reference in [start, end) is one this pass takes.
+    bool checked(size_t start, size_t end) const {
+        const std::string_view raw = text_.substr(start, end - start);
+        uint32_t code = 0;
+        for (size_t at = raw.find('&'); at != kNone; at = raw.find('&', at + 1)) {
+            if (Reference(raw.substr(at), code) == 0) return false;
+        }
+        return true;
     }
     bool startTag(Role parent, Role& role);
     bool element(Role parent, int depth);
@@ -129,12 +114,7 @@ private:
         return true;
     }
     void offer(size_t& first, Text t, size_t at) {
-        if (first != kNone || t.length() == 0) return;
-        const size_t before = netlist_.firstControlAt;
-        netlist_.firstControlAt = kNone;
-        netlist_.note(t, at);
-        first = netlist_.firstControlAt;
-        netlist_.firstControlAt = before;
+        if (first == kNone && t.length() > 0 && HoldsControlOnceUnescaped(netlist_.view(t))) first = at;
     }
     TextSlot* textSlot(Role parent, std::string_view name);
     void begin(Role role);
