@@ -20,20 +20,21 @@ import sys
 import time
 
 
-def run_once(argv):
-    """Wall time and peak resident memory (MB) of one whole process."""
+def run_once(argv, allowed=(0,)):
+    """Wall time and peak resident memory (MB) of one whole process, which
+    must exit with one of the `allowed` statuses."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
         proc = subprocess.Popen(argv, stdout=null, stderr=null)
         _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
     code = os.waitstatus_to_exitcode(status)
-    if code != 0:
+    if code not in allowed:
         sys.exit(f"bench: {' '.join(argv)} exited {code}")
     return elapsed, usage.ru_maxrss / 1024.0
 
 
-def measure_side_by_side(commands, runs):
+def measure_side_by_side(commands, runs, allowed=(0,)):
     """The wall times and peak memories of each command, round by round. The
     commands take turns, one run each per round, so that a slow spell of a
     shared machine falls on all of them alike rather than on whichever ran
@@ -41,7 +42,7 @@ def measure_side_by_side(commands, runs):
     samples = [[] for _ in commands]
     for _ in range(runs):
         for k, argv in enumerate(commands):
-            samples[k].append(run_once(argv))
+            samples[k].append(run_once(argv, allowed))
     return samples
 
 
@@ -113,7 +114,52 @@ def main():
     if 80000 in rows and 160000 in rows:
         print(f"doubling from 80000 to 160000 components: {rows[160000] / rows[80000]:.2f} x the time")
     measure_diff(cli, work, [int(s) for s in args.sizes.split(",")], args.runs)
+    measure_diff_shapes(cli, work, args.runs)
     measure_kicad(cli, gen, work, args.runs)
+
+
+def shaped_design(shape, nets, variant):
+    """A design of `nets` nets in a shape that once made `diff` slow: all of
+    one name, all through one pin, or all of one name on one pin alone. The
+    two variants of the first two differ in every net's own pin."""
+    made = []
+    for i in range(nets):
+        own = {"reference": f"R{i + 1}", "number": variant}
+        shared = {"reference": "R0", "number": "1"}
+        if shape == "one name":
+            made.append({"name": "A", "kind": "L", "number": i + 1, "pins": [own]})
+        elif shape == "one pin":
+            made.append({"name": f"N{variant}_{i}", "kind": "L", "number": i + 1, "pins": [shared, own]})
+        else:
+            made.append({"name": "A", "kind": "L", "number": i + 1, "pins": [shared]})
+    return {"nets": made}
+
+
+def measure_diff_shapes(cli, work, runs):
+    """`diff` on netlists whose nets share one name or one pin: the time per
+    net stays flat as the nets double."""
+    print()
+    header = ("shape", "nets", "diff s", "us per net")
+    print(" ".join(f"{h:>12}" for h in header))
+    for shape in ("one name", "one pin", "one pin+name"):
+        for nets in (20000, 40000, 80000):
+            files = []
+            for variant in ("1", "2"):
+                design = os.path.join(work, f"shape-{shape.replace(' ', '-')}-{nets}-{variant}.json")
+                netlist = design[:-5] + ".tnl"
+                with open(design, "w") as f:
+                    json.dump(shaped_design(shape, nets, variant), f)
+                subprocess.run([cli, "-o", netlist, design], check=False, capture_output=True)
+                files.append(netlist)
+            # The variants differ in every net's own pin, and diff exits 1;
+            # nets of one name on one pin are compared with themselves.
+            if shape == "one pin+name":
+                (samples,) = measure_side_by_side([[cli, "diff", files[0], files[0]]], runs)
+            else:
+                (samples,) = measure_side_by_side([[cli, "diff", files[0], files[1]]], runs, allowed=(1,))
+            t = median_time(samples)
+            values = (shape, nets, f"{t:.3f}", f"{t / nets * 1e6:.1f}")
+            print(" ".join(f"{v:>12}" for v in values), flush=True)
 
 
 def measure_diff(cli, work, sizes, runs):

@@ -21,6 +21,9 @@ namespace compare {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// Of the old nets a moved pin is on, how many are looked at for the one it
+// left.
+constexpr size_t kNetsLookedAt = 16;
 
 std::string PinText(const Pin& p) { return std::string(p.reference) + "." + std::string(p.pin); }
 
@@ -45,8 +48,9 @@ struct Side {
                     lists.push_back({value});
                     value = kListed | static_cast<uint32_t>(lists.size() - 1);
                 }
+                // Nets come in order, so this net, if listed, is last.
                 std::vector<uint32_t>& list = lists[value & ~kListed];
-                if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+                if (list.back() != i) list.push_back(i);
             }
             signature[i] = sum;
         }
@@ -69,7 +73,14 @@ struct Side {
         if (value == net) return true;
         if (value == kNone || (value & kListed) == 0) return false;
         const std::vector<uint32_t>& list = lists[value & ~kListed];
-        return std::find(list.begin(), list.end(), net) != list.end();
+        return std::binary_search(list.begin(), list.end(), net);
+    }
+    // The first net a pin is on, the one that counts when the pin is weighed
+    // for a match: a pin listed on several nets is a fault of its own, and
+    // weighing it on each would cost the product of the two sides' lists.
+    uint32_t FirstNetOf(uint32_t pin) const {
+        const std::span<const uint32_t> nets = NetsOf(pin);
+        return nets.empty() ? kNone : nets.front();
     }
     size_t PinCount(uint32_t net) const { return netlist.nets[net].pins.count; }
     std::string_view NameView(uint32_t net) const { return netlist.nets[net].name; }
@@ -90,52 +101,145 @@ void Match(Side& a, Side& b, uint32_t i, uint32_t j) {
     b.counterpart[j] = i;
 }
 
+// Old nets in groups of the same key, each group in file order, with a
+// cursor at each end that skips nets matched since.
+class NetGroups {
+public:
+    // `groupOf[k]` for the nets `nets[k]`; groups numbered from 0.
+    NetGroups(std::span<const uint32_t> nets, std::span<const uint32_t> groupOf, uint32_t groups)
+        : start_(groups + 1, 0), members_(nets.size()) {
+        for (const uint32_t g : groupOf) ++start_[g + 1];
+        for (uint32_t g = 0; g < groups; ++g) start_[g + 1] += start_[g];
+        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t k = 0; k < nets.size(); ++k) members_[fill[groupOf[k]]++] = nets[k];
+        front_.assign(start_.begin(), start_.end() - 1);
+        back_.assign(start_.begin() + 1, start_.end());
+    }
+    // The group's first (or last) net not matched yet, or kNone.
+    uint32_t First(uint32_t group, const Side& side) {
+        uint32_t& at = front_[group];
+        while (at < start_[group + 1] && side.counterpart[members_[at]] != kNone) ++at;
+        return at < start_[group + 1] ? members_[at] : kNone;
+    }
+    uint32_t Last(uint32_t group, const Side& side) {
+        uint32_t& end = back_[group];
+        while (end > start_[group] && side.counterpart[members_[end - 1]] != kNone) --end;
+        return end > start_[group] ? members_[end - 1] : kNone;
+    }
+
+private:
+    std::vector<uint32_t> start_;  // by group: where its nets begin in members_
+    std::vector<uint32_t> members_;
+    std::vector<uint32_t> front_, back_;
+};
+
+bool SamePins(const Side& a, uint32_t i, const Side& b, uint32_t j) {
+    if (a.PinCount(i) != b.PinCount(j)) return false;
+    const std::span<const uint32_t> pins = b.NumbersOf(j);
+    return std::all_of(pins.begin(), pins.end(), [&](uint32_t p) { return a.IsOn(p, i); });
+}
+
 // Old and new nets with the very same pins. Where several old nets have
-// them, the one of the same name is taken, else the last in the file.
+// them, the first of the same name is taken, else the last in the file.
+//
+// The old nets are put in groups of the same pins first, so that a new net
+// is checked against one net of each group its pins' hash leads to, however
+// many old nets have those pins.
 void MatchSamePins(Side& a, Side& b) {
     HashIndex bySignature(a.NetCount());
+    std::vector<uint32_t> nets, groupOf, first;  // first: by group, the net that stands for it
+    // The index is larger than the caches: the slot a net's search starts
+    // at is asked for a few nets ahead.
+    constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < a.NetCount(); ++i) {
-        if (a.PinCount(i) != 0) bySignature.Add(a.signature[i], i);
+        if (i + kAhead < a.NetCount()) bySignature.Prefetch(a.signature[i + kAhead]);
+        if (a.PinCount(i) == 0) continue;
+        const uint32_t found = bySignature.Find(a.signature[i], [&](uint32_t g) { return SamePins(a, first[g], a, i); });
+        uint32_t group = found;
+        if (found == HashIndex::kNotFound) {
+            group = static_cast<uint32_t>(first.size());
+            first.push_back(i);
+            bySignature.Add(a.signature[i], group);
+        }
+        nets.push_back(i);
+        groupOf.push_back(group);
     }
+    const auto groups = static_cast<uint32_t>(first.size());
+    NetGroups samePins(nets, groupOf, groups);
+
+    // Groups of more than one net are split again by name, for the first net
+    // of the same name: (group, name, net) in order, searched by halves.
+    std::vector<uint32_t> size(groups, 0);
+    for (const uint32_t g : groupOf) ++size[g];
+    struct Named {
+        uint32_t group;
+        std::string_view name;
+        uint32_t net;
+    };
+    std::vector<Named> named;
+    for (size_t k = 0; k < nets.size(); ++k) {
+        if (size[groupOf[k]] > 1) named.push_back({groupOf[k], a.NameView(nets[k]), nets[k]});
+    }
+    const auto before = [](const Named& x, const Named& y) {
+        return x.group != y.group ? x.group < y.group : x.name != y.name ? x.name < y.name : x.net < y.net;
+    };
+    std::sort(named.begin(), named.end(), before);
+    std::vector<uint32_t> cursor(named.size());
+    for (size_t k = 0; k < named.size(); ++k) cursor[k] = static_cast<uint32_t>(k);
+
     for (uint32_t j = 0; j < b.NetCount(); ++j) {
+        if (j + kAhead < b.NetCount()) bySignature.Prefetch(b.signature[j + kAhead]);
         if (b.PinCount(j) == 0) continue;
-        const std::span<const uint32_t> pins = b.NumbersOf(j);
+        const uint32_t group = bySignature.Find(b.signature[j], [&](uint32_t g) { return SamePins(a, first[g], b, j); });
+        if (group == HashIndex::kNotFound) continue;
         uint32_t chosen = kNone;
-        bool sameName = false;
-        bySignature.Find(b.signature[j], [&](uint32_t i) {
-            if (a.counterpart[i] != kNone || a.PinCount(i) != pins.size()) return false;
-            if (!std::all_of(pins.begin(), pins.end(), [&](uint32_t p) { return a.IsOn(p, i); })) return false;
-            const bool named = a.NameView(i) == b.NameView(j);
-            if (named || !sameName) {
-                chosen = i;
-                sameName = named;
+        if (size[group] == 1) {
+            chosen = samePins.First(group, a);
+        } else {
+            const Named key{group, b.NameView(j), 0};
+            const auto run = std::lower_bound(named.begin(), named.end(), key, before);
+            if (run != named.end() && run->group == group && run->name == key.name) {
+                // The run's first entry keeps the place of its first net not
+                // matched yet.
+                uint32_t& at = cursor[run - named.begin()];
+                while (at < named.size() && named[at].group == group && named[at].name == key.name &&
+                       a.counterpart[named[at].net] != kNone) {
+                    ++at;
+                }
+                if (at < named.size() && named[at].group == group && named[at].name == key.name) chosen = named[at].net;
             }
-            return false;
-        });
+            if (chosen == kNone) chosen = samePins.Last(group, a);
+        }
         if (chosen != kNone) Match(a, b, chosen, j);
     }
 }
 
 // Named nets (and nets without pins) that kept their name; of several old
-// nets of one name, the last in the file first.
+// nets of one name, the first in the file first, so that a netlist compared
+// with itself pairs every net with itself.
 void MatchSameNames(Side& a, Side& b) {
     auto byName = [](const Side& s, uint32_t net) {
         return s.counterpart[net] == kNone && (!IsUnnamedNetName(s.NameView(net)) || s.PinCount(net) == 0);
     };
+    // What the rounds before left is few nets as a rule, but any number may
+    // share one name: they are found by halves among the names in order.
     std::vector<uint32_t> candidates;
     for (uint32_t i = 0; i < a.NetCount(); ++i) {
         if (byName(a, i)) candidates.push_back(i);
     }
-    HashIndex index(candidates.size());
-    for (const uint32_t i : candidates) index.Add(HashText(a.NameView(i)), i);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](uint32_t x, uint32_t y) { return a.NameView(x) < a.NameView(y); });
+    std::vector<uint32_t> cursor(candidates.size());
+    for (size_t k = 0; k < candidates.size(); ++k) cursor[k] = static_cast<uint32_t>(k);
     for (uint32_t j = 0; j < b.NetCount(); ++j) {
         if (!byName(b, j)) continue;
-        uint32_t chosen = kNone;
-        index.Find(HashText(b.NameView(j)), [&](uint32_t i) {
-            if (a.counterpart[i] == kNone && a.NameView(i) == b.NameView(j)) chosen = i;
-            return false;
-        });
-        if (chosen != kNone) Match(a, b, chosen, j);
+        const std::string_view name = b.NameView(j);
+        const auto run = std::lower_bound(candidates.begin(), candidates.end(), name,
+                                          [&](uint32_t i, std::string_view n) { return a.NameView(i) < n; });
+        if (run == candidates.end() || a.NameView(*run) != name) continue;
+        uint32_t& at = cursor[run - candidates.begin()];
+        while (at < candidates.size() && a.NameView(candidates[at]) == name && a.counterpart[candidates[at]] != kNone) ++at;
+        if (at < candidates.size() && a.NameView(candidates[at]) == name) Match(a, b, candidates[at], j);
     }
 }
 
@@ -146,9 +250,9 @@ void MatchMostSharedPins(Side& a, Side& b) {
     for (uint32_t j = 0; j < b.NetCount(); ++j) {
         if (b.counterpart[j] != kNone) continue;
         for (const uint32_t p : b.NumbersOf(j)) {
-            for (const uint32_t i : a.NetsOf(p)) {
-                if (a.counterpart[i] == kNone) ++shared[(uint64_t{i} << 32) | j];
-            }
+            if (b.FirstNetOf(p) != j) continue;
+            const uint32_t i = a.FirstNetOf(p);
+            if (i != kNone && a.counterpart[i] == kNone) ++shared[(uint64_t{i} << 32) | j];
         }
     }
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> bestOfA;  // net -> (count, other)
@@ -175,9 +279,8 @@ void MatchMostSharedPins(Side& a, Side& b) {
 uint32_t LargestMatchedOther(const Side& self, const Side& other, uint32_t net) {
     std::map<uint32_t, uint32_t> counts;
     for (const uint32_t p : self.NumbersOf(net)) {
-        for (const uint32_t k : other.NetsOf(p)) {
-            if (other.counterpart[k] != kNone) ++counts[k];
-        }
+        const uint32_t k = other.FirstNetOf(p);
+        if (k != kNone && other.counterpart[k] != kNone) ++counts[k];
     }
     uint32_t best = kNone;
     uint32_t bestCount = 0;
@@ -321,9 +424,13 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
                 if (!addedB[j]) d.pinsAdded.push_back({PinText(pins[k]), b.Name(j)});
                 continue;
             }
-            if (std::any_of(before.begin(), before.end(), [&](uint32_t i) { return a.counterpart[i] == j; })) continue;
+            if (b.counterpart[j] != kNone && a.IsOn(p, b.counterpart[j])) continue;
+            // It came from the first of its old nets it is not on the
+            // counterpart of; a pin on many old nets is looked for among
+            // the first few only, which is enough for any real netlist.
             uint32_t i = before.front();
-            for (const uint32_t o : before) {
+            for (size_t k2 = 0; k2 < before.size() && k2 < kNetsLookedAt; ++k2) {
+                const uint32_t o = before[k2];
                 if (a.counterpart[o] == kNone || !b.IsOn(p, a.counterpart[o])) {
                     i = o;
                     break;
