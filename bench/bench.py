@@ -160,6 +160,15 @@ def measure_diff_shapes(cli, work, runs):
             t = median_time(samples)
             values = (shape, nets, f"{t:.3f}", f"{t / nets * 1e6:.1f}")
             print(" ".join(f"{v:>12}" for v in values), flush=True)
+    # A file of nothing but blank lines is refused at its end; what it costs
+    # on the way is the file's own bytes.
+    blank = os.path.join(work, "blank-lines.tnl")
+    with open(blank, "wb") as f:
+        f.write(b"\r\n" * 50_000_000)
+    size_mb = os.path.getsize(blank) / 1e6
+    (samples,) = measure_side_by_side([[cli, "diff", blank, blank]], runs, allowed=(2,))
+    print(f"100 MB of blank lines: refused in {median_time(samples):.3f} s, peak "
+          f"{median_memory(samples) / size_mb:.2f} x the file", flush=True)
 
 
 def measure_diff(cli, work, sizes, runs):

@@ -80,22 +80,44 @@ struct Line {
     size_t number;
 };
 
-LargeVector<Line> SplitLines(std::string_view text) {
-    LargeVector<Line> lines;
-    lines.reserve(text.size() / 40 + 16);
-    size_t at = 0;
-    size_t number = 1;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        size_t stop = end;
-        if (stop > at && text[stop - 1] == '\r') --stop;
-        lines.push_back({text.substr(at, stop - at), number++});
-        at = next;
+// The file's lines, split as the reader comes to them, so that a file that
+// is no netlist is refused at its first lines whatever its size. A run of
+// blank lines is kept as its first: the reader skips blank lines wherever
+// they stand, and a file of nothing else costs nothing.
+class Lines {
+public:
+    // Room for a line in 40 bytes at once: room not touched costs nothing,
+    // and growing the array step by step copies it over.
+    explicit Lines(std::string_view text) : text_(text) { lines_.reserve(text.size() / 40 + 16); }
+
+    // Whether line `k` (from 0, runs of blanks counted once) exists.
+    bool Has(size_t k) { return k < lines_.size() || SplitTo(k); }
+    const Line& operator[](size_t k) const { return lines_[k]; }
+    // The number of the file's last line, blank or not; 0 for an empty file.
+    size_t LastNumber() const { return number_ - 1; }
+
+private:
+    bool SplitTo(size_t k) {
+        while (lines_.size() <= k && at_ < text_.size()) SplitOne();
+        return k < lines_.size();
     }
-    return lines;
-}
+    void SplitOne() {
+        size_t end = text_.find('\n', at_);
+        const size_t next = end == std::string_view::npos ? text_.size() : end + 1;
+        if (end == std::string_view::npos) end = text_.size();
+        size_t stop = end;
+        if (stop > at_ && text_[stop - 1] == '\r') --stop;
+        const std::string_view line = text_.substr(at_, stop - at_);
+        if (!line.empty() || lines_.empty() || !lines_.back().text.empty()) lines_.push_back({line, number_});
+        ++number_;
+        at_ = next;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    size_t number_ = 1;
+    LargeVector<Line> lines_;
+};
 
 std::string_view TrimRight(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -113,15 +135,16 @@ std::string Found(std::string_view rest) {
 class Reader {
 public:
     Reader(const std::string& path, std::string_view text, Netlist& netlist, std::string& error)
-        : path_(path), lines_(SplitLines(text)), netlist_(netlist), error_(error) {}
+        : path_(path), text_(text), lines_(text), netlist_(netlist), error_(error) {}
 
     bool Run() {
         // Room for the records at once: a large netlist holds hundreds of
         // thousands, and growing the arrays step by step copies them over.
-        size_t records = 0;
-        for (const Line& line : lines_) records += line.text.starts_with(".cmp") ? 1 : 0;
-        netlist_.components.reserve(records);
-        netlist_.nets.reserve(lines_.size() - std::min(lines_.size(), records));
+        // Room not touched costs nothing, so it is made for as many as the
+        // file could hold: a component record takes 24 bytes at least, a
+        // net record 12.
+        netlist_.components.reserve(text_.size() / 24 + 1);
+        netlist_.nets.reserve(text_.size() / 12 + 1);
         // Room that is not touched costs nothing: a pin entry takes at least
         // five bytes, most ten or more, and an item more than that.
         netlist_.pins.reserve(netlist_.text.size() / 10);
@@ -167,7 +190,7 @@ public:
     }
 
 private:
-    bool AtEnd() const { return at_ >= lines_.size(); }
+    bool AtEnd() { return !lines_.Has(at_); }
     const Line& Current() const { return lines_[at_]; }
     std::string_view Text() const { return lines_[at_].text; }
     void SkipBlank() {
@@ -180,7 +203,7 @@ private:
         return false;
     }
     bool FailAtEnd(const std::string& expected) {
-        const size_t number = lines_.empty() ? 1 : lines_.back().number + 1;
+        const size_t number = lines_.LastNumber() + 1;
         error_ = path_ + ":" + std::to_string(number) + ":1: expected " + expected +
                  ", found the end of the file (is the netlist cut short?)";
         return false;
@@ -466,7 +489,7 @@ private:
         const size_t first = at_;
         size_t last = first;
         while (lines_[last].text.ends_with("\\")) {
-            if (last + 1 >= lines_.size()) {
+            if (!lines_.Has(last + 1)) {
                 at_ = last + 1;
                 return FailAtEnd("the rest of the net record after the backslash");
             }
@@ -634,7 +657,8 @@ private:
     }
 
     const std::string& path_;
-    LargeVector<Line> lines_;
+    std::string_view text_;
+    Lines lines_;
     Netlist& netlist_;
     std::string& error_;
     size_t at_ = 0;
