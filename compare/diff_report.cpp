@@ -2,16 +2,19 @@
 
 #include <ostream>
 
+#include "run/escaped_text.h"
+#include "run/utf8.h"
+
 namespace compare {
 namespace {
 
 std::string Quoted(const std::optional<std::string>& value) {
-    return value ? "'" + *value + "'" : std::string("(none)");
+    return value ? "'" + EscapedText(*value) + "'" : std::string("(none)");
 }
 
 std::string Joined(const std::vector<std::string>& names, const char* separator) {
     std::string s;
-    for (const std::string& n : names) s += (s.empty() ? "" : separator) + n;
+    for (const std::string& n : names) s += (s.empty() ? "" : separator) + EscapedText(n);
     return s;
 }
 
@@ -27,25 +30,27 @@ void WriteChanges(std::ostream& out, const char* title, const std::vector<FieldC
             out << "  header: only in the " << (c.before ? "old" : "new") << " netlist\n";
             continue;
         }
-        out << "  " << (c.subject.empty() ? "" : c.subject + ": ") << c.field << " " << Quoted(c.before) << " -> "
+        out << "  " << (c.subject.empty() ? "" : EscapedText(c.subject) + ": ") << c.field << " " << Quoted(c.before) << " -> "
             << Quoted(c.after) << "\n";
     }
 }
 
 void WriteMoves(std::ostream& out, const std::vector<PinMove>& moves, const char* indent) {
-    for (const PinMove& m : moves) out << indent << m.pin << ": " << m.from << " -> " << m.to << "\n";
+    for (const PinMove& m : moves) {
+        out << indent << EscapedText(m.pin) << ": " << EscapedText(m.from) << " -> " << EscapedText(m.to) << "\n";
+    }
 }
 
 void WriteNetPins(std::ostream& out, const char* title, const std::vector<NetPins>& nets) {
     if (nets.empty()) return;
     Heading(out, title, nets.size());
-    for (const NetPins& n : nets) out << "  " << n.name << ": " << Joined(n.pins, " ") << "\n";
+    for (const NetPins& n : nets) out << "  " << EscapedText(n.name) << ": " << Joined(n.pins, " ") << "\n";
 }
 
 void WritePinsOnNets(std::ostream& out, const char* title, const char* word, const std::vector<PinOnNet>& pins) {
     if (pins.empty()) return;
     Heading(out, title, pins.size());
-    for (const PinOnNet& p : pins) out << "  " << p.pin << " " << word << " " << p.net << "\n";
+    for (const PinOnNet& p : pins) out << "  " << EscapedText(p.pin) << " " << word << " " << EscapedText(p.net) << "\n";
 }
 
 void WriteRegroupings(std::ostream& out, const char* title, const std::vector<NetRegrouping>& groups) {
@@ -57,23 +62,31 @@ void WriteRegroupings(std::ostream& out, const char* title, const std::vector<Ne
     }
 }
 
-// JSON text: quotes, backslashes and control characters escaped; other
-// bytes as they are (the netlist's texts are UTF-8 where the design's were).
+// JSON text: quotes, backslashes and control characters escaped, and each
+// byte that is not part of well-formed UTF-8 written as U+FFFD, so that the
+// report is JSON whatever bytes the netlists hold.
 std::string Json(std::string_view s) {
     std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t at = 0; at < s.size();) {
+        const auto c = static_cast<unsigned char>(s[at]);
+        const size_t length = Utf8Length(reinterpret_cast<const unsigned char*>(s.data()), s.size(), at);
+        if (length == 0) {
+            out += "\\ufffd";
+            ++at;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
+            out += s[at];
         } else if (c < 0x20) {
             static const char hex[] = "0123456789abcdef";
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];
         } else {
-            out += ch;
+            out.append(s, at, length);
         }
+        at += length;
     }
     return out + "\"";
 }
@@ -126,16 +139,16 @@ void WriteTextReport(const NetlistDifference& d, std::ostream& out) {
     WriteChanges(out, "header changed", d.header);
     if (!d.componentsAdded.empty()) {
         Heading(out, "components added", d.componentsAdded.size());
-        for (const NetPins& c : d.componentsAdded) out << "  " << c.name << " (" << c.pins[0] << ")\n";
+        for (const NetPins& c : d.componentsAdded) out << "  " << EscapedText(c.name) << " (" << EscapedText(c.pins[0]) << ")\n";
     }
     if (!d.componentsRemoved.empty()) {
         Heading(out, "components removed", d.componentsRemoved.size());
-        for (const NetPins& c : d.componentsRemoved) out << "  " << c.name << " (" << c.pins[0] << ")\n";
+        for (const NetPins& c : d.componentsRemoved) out << "  " << EscapedText(c.name) << " (" << EscapedText(c.pins[0]) << ")\n";
     }
     WriteChanges(out, "components changed", d.componentsChanged);
     if (!d.netsRenamed.empty()) {
         Heading(out, "nets renamed", d.netsRenamed.size());
-        for (const Rename& r : d.netsRenamed) out << "  " << r.before << " -> " << r.after << "\n";
+        for (const Rename& r : d.netsRenamed) out << "  " << EscapedText(r.before) << " -> " << EscapedText(r.after) << "\n";
     }
     WriteRegroupings(out, "nets split", d.netsSplit);
     WriteRegroupings(out, "nets merged", d.netsMerged);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "run/escaped_text.h"
+
 namespace compare {
 
 bool IsUnnamedNetName(std::string_view name) {
@@ -128,8 +130,7 @@ std::string_view TrimRight(std::string_view s) {
 std::string Found(std::string_view rest) {
     if (rest.empty()) return "the end of the line";
     constexpr size_t kShown = 24;
-    std::string shown(rest.substr(0, kShown));
-    return "'" + shown + (rest.size() > kShown ? "...'" : "'");
+    return "'" + EscapedText(rest.substr(0, kShown)) + (rest.size() > kShown ? "...'" : "'");
 }
 
 class Reader {
@@ -210,7 +211,7 @@ private:
     }
     void Note(const Line& line, size_t column, const std::string& what) {
         netlist_.ambiguities.push_back(path_ + ":" + std::to_string(line.number) + ":" +
-                                       std::to_string(column + 1) + ": " + what);
+                                       std::to_string(column + 1) + ": " + EscapedText(what));
     }
 
     bool ExpectLine(std::string_view text) {

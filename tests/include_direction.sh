@@ -19,8 +19,9 @@ for from in "${folders[@]}"; do
     [ "$to" = "$from" ] && continue
     echo "$from $to" >>"$edges"
     if [ "$from" = zorvik ] && [ "$to" != zorvik ] &&
-       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ] && [ "$target" != run/large_pages.h ]; then
-      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h and run/large_pages.h"
+       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ] && [ "$target" != run/large_pages.h ] &&
+       [ "$target" != run/utf8.h ] && [ "$target" != run/escaped_text.h ]; then
+      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h, run/large_pages.h, run/utf8.h and run/escaped_text.h"
       status=1
     fi
   done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$from" --include='*.h' --include='*.cpp' || true)

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik {
+#include "run/escaped_text.h"  // IsControlCharacter: the one rule of what a control character is
 
-inline bool IsControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7F; }
+namespace zorvik {
 
 // The offset of the first control character in `text`, or npos.
 size_t FirstControlCharacter(std::string_view text);

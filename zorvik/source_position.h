@@ -4,17 +4,14 @@
 #include <cstddef>
 #include <string>
 
+#include "run/utf8.h"
+
 namespace zorvik {
 
 // "LINE:COL" of byte `offset`, both counted from 1; the column counts UTF-8
 // characters, not bytes. LF, CR LF and CR alone each end a line, and a byte
 // order mark at the start is not counted as a column.
 std::string LineAndColumn(const char* text, size_t offset);
-
-// The length of the UTF-8 character at `at` (1 to 4), or 0 when the bytes
-// there are not one: a stray or missing continuation byte, an overlong form,
-// a surrogate or a code point past U+10FFFF.
-size_t Utf8Length(const unsigned char* text, size_t size, size_t at);
 
 // The offset of the first byte that is not part of valid UTF-8, or `size`.
 size_t FirstInvalidUtf8(const char* text, size_t size);
