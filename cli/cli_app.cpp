@@ -65,6 +65,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         ->type_name("SRC")
         ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
     app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
+    app.add_option("--part-number-field", request.partNumberFields,
+                   "a component without a \"Part Number\" takes it from this field (MPN, LCSC, ...); "
+                   "give it again for a field to try next")
+        ->type_name("FIELD")
+        ->allow_extra_args(false);
     app.add_flag("--kicad-net-names", request.kicadNetNames,
                  "KiCad's unnamed nets keep KiCad's names (Net-(R1-Pad2)) instead of X and the net code");
 
@@ -119,6 +124,7 @@ std::string LibraryCommandLine(const CliRequest& request) {
     if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
     if (request.rulesDefault) words.push_back("--rules-default");
     if (request.kicadNetNames) words.push_back("--kicad-net-names");
+    for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
     return JoinCommandLine(words);
 }
 

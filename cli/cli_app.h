@@ -16,6 +16,7 @@ struct CliRequest {
     bool warningsAreErrors = false;
     bool checkOnly = false;  // read and check the design, write nothing
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // where a missing "Part Number" is taken from, in order
     RunOptionSet options;
 };
 
@@ -32,8 +33,8 @@ enum CliExit : int {
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err);
 
-// The library's part of the command line: the design, the log file and
-// --kicad-net-names.
+// The library's part of the command line: the design, the log file, the
+// rules, --kicad-net-names and the part number fields.
 std::string LibraryCommandLine(const CliRequest& request);
 
 // A whole run as the tool makes it; returns the exit status.

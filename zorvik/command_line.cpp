@@ -60,6 +60,12 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             if (!ParseRulesOption(words, i, arguments, error)) return false;
         } else if (w == "--kicad-net-names") {
             arguments.kicadNetNames = true;
+        } else if (w == "--part-number-field") {
+            if (i + 1 >= words.size() || words[i + 1].empty()) {
+                error = "bad command line: --part-number-field needs a field name";
+                return false;
+            }
+            arguments.partNumberFields.push_back(words[++i]);
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

@@ -19,11 +19,12 @@ struct LibraryArguments {
     std::string rulesFile;  // --rules FILE.kicad_pro; empty: none
     bool rulesDefault = false;  // --rules-default
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
-// --rules FILE and --rules-default (which needs --rules), and
-// --kicad-net-names.
+// --rules FILE and --rules-default (which needs --rules),
+// --kicad-net-names and --part-number-field FIELD (any number of times).
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 // Reads --rules FILE or --rules-default at words[i], moving i past what it

@@ -114,6 +114,7 @@ struct Design {
     // What the reader changed and the run should be told of, in one line
     // naming the file and the place; empty when nothing.
     std::string readerNotice;
+    bool fromKicad = false;  // read from a KiCad netlist
 
     // Adds a property of the record whose initials are `initials`.
     void addProperty(Text name, Text value, Initials& initials) {

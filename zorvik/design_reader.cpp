@@ -6,6 +6,7 @@
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "part_numbers.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -40,6 +41,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                              : ReadKicadXml(path, text, netlist, error);
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
+    design.fromKicad = ok;
     if (ok && ruleInputs != nullptr) {
         // The netlist's texts now lie in the design's stores.
         for (const KicadNet& net : netlist.nets) {
@@ -86,14 +88,17 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
     return Read(path, design, error, nullptr, kicadNetNames);
 }
 
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
-                bool kicadNetNames) {
-    if (rules.projectFile.empty()) return Read(path, design, error, nullptr, kicadNetNames);
-    ProjectRules project;
-    if (!ReadProjectRules(rules.projectFile, project, error)) return false;
-    std::vector<NetRuleInput> inputs;
-    if (!Read(path, design, error, &inputs, kicadNetNames)) return false;
-    ApplyProjectRules(project, rules.withDefault, inputs, design);
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error) {
+    if (options.projectFile.empty()) {
+        if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
+    } else {
+        ProjectRules project;
+        if (!ReadProjectRules(options.projectFile, project, error)) return false;
+        std::vector<NetRuleInput> inputs;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        ApplyProjectRules(project, options.withDefault, inputs, design);
+    }
+    TakePartNumbers(options.partNumberFields, design);
     return true;
 }
 

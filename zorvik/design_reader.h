@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design.h"
 
@@ -13,15 +14,17 @@ namespace zorvik {
 // KiCad netlist's unnamed nets keep the names KiCad gave them.
 bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames = false);
 
-// The design rules a run takes from a KiCad project file, if any.
-struct DesignRules {
-    std::string projectFile;   // empty: no rules
+// What a run asks of the reading beyond the design itself.
+struct DesignOptions {
+    std::string projectFile;   // the KiCad project whose rules apply; empty: no rules
     bool withDefault = false;  // the Default class's values go to nets of no other class
+    bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
 };
 
-// The same, then the rules of `rules.projectFile` go onto the nets; a bad
-// project file fails the read, with the file, line and column.
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
-                bool kicadNetNames = false);
+// The same, then the rules of `options.projectFile` go onto the nets (a bad
+// project file fails the read, with the file, line and column) and the
+// part numbers are taken from the fields named.
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
 
 }  // namespace zorvik
