@@ -1,6 +1,7 @@
 // A KiCad board as the layout tool must get it, through the real
 // tarvexnet-cli: part numbers taken from the fields KiCad designs keep them
-// in, with one notice when no component has one.
+// in, with one notice when no component has one; the parts KiCad keeps off
+// the board left out, with their pins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +148,57 @@ TEST(PartNumbers, TheOptionNeedsAFieldName) {
     EXPECT_EQ(2, r.exitCode);
     EXPECT_NE(std::string::npos, r.err.find("--part-number-field needs a field name")) << r.err;
     EXPECT_FALSE(fs::exists(tmp.path() / "out.tnl"));
+}
+
+// KiCad marks a symbol kept off the board (a simulation source, a logo) with
+// a property of that name and no value; such a part is not placed on the
+// board, so it is not written, nor are its pins. DNP parts and parts kept
+// out of the bill of materials only are on the board and stay.
+TEST(OffBoard, PartsKiCadKeepsOffTheBoardAreLeftOutWithTheirPins) {
+    const TempDir tmp;
+    const fs::path design = tmp.path() / "filter.net";
+    WriteFile(design, R"((export (version "E")
+  (design (source "/boards/filter/filter.kicad_sch") (tool "Eeschema 8.0.8"))
+  (components
+    (comp (ref "R1") (value "1k") (footprint "R:R_0603"))
+    (comp (ref "C1") (value "100n") (footprint "C:C_0603") (property (name "dnp")))
+    (comp (ref "J1") (value "Conn") (footprint "J:J_1x02") (property (name "exclude_from_bom")))
+    (comp (ref "V1") (value "VSIN")
+      (property (name "Sim.Device") (value "V"))
+      (property (name "exclude_from_bom"))
+      (property (name "exclude_from_board")))
+    (comp (ref "LOGO1") (value "Logo") (property (name "exclude_from_board"))))
+  (nets
+    (net (code "1") (name "/IN") (node (ref "R1") (pin "1")) (node (ref "V1") (pin "1")))
+    (net (code "2") (name "GND") (node (ref "C1") (pin "2")) (node (ref "J1") (pin "2")) (node (ref "V1") (pin "2")))
+    (net (code "3") (name "/OUT") (node (ref "R1") (pin "2")) (node (ref "C1") (pin "1")) (node (ref "J1") (pin "1")))
+    (net (code "4") (name "/SIM_ONLY") (node (ref "V1") (pin "3")))
+    (net (code "5") (name "/NO_PINS"))))
+)");
+    const fs::path out = tmp.path() / "filter.tnl";
+    const ToolResult r = RunTool({design.string(), "-o", out.string(), "--no-article"}, tmp.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    const std::string netlist = ReadFileOr(out, "");
+    EXPECT_NE(std::string::npos, netlist.find("| 3 components, 4 Nets\r\n")) << netlist;
+    for (const char* record : {".cmp (dev='1k',typ='R_0603') 'R1' \r\n", ".cmp (dev='100n',typ='C_0603') 'C1' \r\n",
+                               ".cmp (dev='Conn',typ='J_1x02') 'J1' \r\n", "\r\nIN : 'R1' 1; \r\n",
+                               "\r\nGND : 'C1' 2; 'J1' 2; \r\n", "\r\nOUT : 'R1' 2; 'C1' 1; 'J1' 1; \r\n",
+                               "\r\nNO_PINS : \r\n"}) {
+        EXPECT_NE(std::string::npos, netlist.find(record)) << record << " in\n" << netlist;
+    }
+    EXPECT_EQ(std::string::npos, netlist.find("V1"));
+    EXPECT_EQ(std::string::npos, netlist.find("LOGO1"));
+    EXPECT_EQ(std::string::npos, netlist.find("SIM_ONLY"));
+    EXPECT_EQ(design.string() + ": 2 components are kept off the board in KiCad (exclude_from_board); they are left "
+                                "out of the netlist with their pins, and so is 1 net that only they were on\n"
+                                "Initializing\nDone\n",
+              r.err);
+
+    // --check reads the same design.
+    const ToolResult check = RunTool({"--check", design.string(), "--log", (tmp.path() / "check.log").string()}, tmp.path());
+    EXPECT_EQ(0, check.exitCode) << check.err;
+    EXPECT_EQ(design.string() + ": the design is good: 3 components, 4 nets, 6 pins\n",
+              ReadFileOr(tmp.path() / "check.log", ""));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     if (ok && ruleInputs != nullptr) {
         // The netlist's texts now lie in the design's stores.
         for (const KicadNet& net : netlist.nets) {
+            if (net.leftOut) continue;
             ruleInputs->push_back({UnescapeKicad(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
         }
     }
