@@ -12,6 +12,7 @@ struct CliRequest {
     std::string output;
     std::string logFile;
     std::string rulesFile;       // KiCad project file whose net classes apply
+    bool projectRules = false;   // the rules of the project the KiCad netlist came from
     bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
     bool checkOnly = false;  // read and check the design, write nothing

@@ -273,8 +273,9 @@ TEST(Rules, RulesDefaultNeedsRules) {
 // generator's command line (%I the intermediate XML netlist, %O the output
 // file the person chose, %P the project's folder, %B the output's name
 // without folder or extension) as plain text, then splits the line into
-// words at blanks outside double quotes. The documented line, filled in for
-// a project whose folder and name hold blanks, must make the netlist.
+// words at blanks outside double quotes. A line naming the project file
+// with --rules, filled in for a project whose folder and name hold blanks,
+// must make the netlist from every XML netlist at hand.
 std::vector<std::string> SplitAsKicadDoes(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
@@ -354,6 +355,118 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
         EXPECT_EQ(classed, written) << xml;
         EXPECT_TRUE(fs::exists(projectDir / "my board-tarvex.log")) << xml;
     }
+}
+
+// The generator line the README gives, as it stands there.
+std::string ReadmeGeneratorLine() {
+    const std::string readme = ReadFileOr(TARVEX_README, "");
+    const size_t at = readme.find("\ntarvexnet-cli \"%I\"");
+    if (at == std::string::npos) return "";
+    return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+}
+
+// What KiCad 6.0.11 hands a custom generator, as recorded from a real one:
+// %O is the file chosen in the dialog, which KiCad 6 suggests as the project's
+// name with no extension; %I is that name with its last extension replaced
+// by .xml, written beside it and left there; %B is the chosen name less its
+// last extension; %P the project's folder. The command runs in eeschema's
+// working folder, not the project's. For project amp.v2 in a folder with a
+// blank, the README's line must make the netlist and its log there, with the
+// project's classes, and leave KiCad's own amp.v2.net as it was.
+TEST(KicadDialog, ReadmeLineWorksForKicad6AndAProjectNamedWithADot) {
+    const std::string line = ReadmeGeneratorLine();
+    ASSERT_FALSE(line.empty()) << "no generator line in " << TARVEX_README;
+    const fs::path data = TARVEX_KICAD_DATA;
+    const TempDir tmp;
+    const fs::path folder = tmp.path() / "my boards";
+    const fs::path elsewhere = tmp.path() / "eeschema";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    // The demo's own project file and KiCad's own netlist, under the project's name.
+    WriteFile(folder / "amp.v2.kicad_pro", ReadFileOr(data / "kicad-demos__complex_hierarchy.kicad_pro", ""));
+    const std::string kicadNetlist = ReadFileOr(data / "kicad-demos__complex_hierarchy.net", "");
+    ASSERT_FALSE(kicadNetlist.empty());
+    WriteFile(folder / "amp.v2.net", kicadNetlist);
+    // The intermediate XML KiCad 6 wrote, naming this folder's root schematic.
+    std::string xml = ReadFileOr(data / "kicad-demos__complex_hierarchy.xml", "");
+    const std::string source = "/home/designer/kicad-demos/complex_hierarchy/complex_hierarchy.kicad_sch";
+    ASSERT_NE(std::string::npos, xml.find(source));
+    xml.replace(xml.find(source), source.size(), (folder / "amp.v2.kicad_sch").string());
+    WriteFile(folder / "amp.xml", xml);
+
+    std::vector<std::string> words = SplitAsKicadDoes(Fill(line, {{"%I", (folder / "amp.xml").string()},
+                                                                  {"%O", (folder / "amp.v2").string()},
+                                                                  {"%P", folder.string()},
+                                                                  {"%B", "amp"}}));
+    ASSERT_EQ("tarvexnet-cli", words.front());
+    words.erase(words.begin());
+    const Result r = RunProgram(TARVEX_CLI, words, tmp.path(), elsewhere);
+    ASSERT_EQ(0, r.exitCode) << line << "\n" << r.err;
+
+    EXPECT_EQ(kicadNetlist, ReadFileOr(folder / "amp.v2.net", "(gone)"));
+    const std::string netlist = ReadFileOr(folder / "amp.v2.tnl", "");
+    const std::map<std::string, std::string> options = NetOptions(netlist);
+    for (const char* net : {"-VAA", "12Vext", "GND", "HT", "VCC"}) {
+        ASSERT_TRUE(options.count(net)) << net;
+        EXPECT_EQ("clearance:0.3 trackwidth:0.6 class:power", options.at(net)) << net;
+    }
+    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, 18));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    // The XML and KiCad's own netlist of the same design give one netlist.
+    const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),
+                                 "--rules", (folder / "amp.v2.kicad_pro").string()}, tmp.path());
+    ASSERT_EQ(0, same.exitCode) << same.err;
+    EXPECT_EQ(netlist, ReadFileOr(tmp.path() / "from-net.tnl", ""));
+}
+
+// --project-rules finds the project from the netlist; where it cannot, it
+// says where it looked, and nothing is written.
+TEST(Rules, ProjectRulesFindTheProjectOrSayWhereTheyLooked) {
+    const TempDir tmp;
+    const fs::path out = tmp.path() / "out.tnl";
+    const auto netlist = [](const std::string& source) {
+        return "(export (version \"E\")\n  (design (source \"" + source + "\"))\n" +
+               KicadNetlist({{"+5V", ""}}).substr(std::string("(export (version \"E\")\n").size());
+    };
+    const std::string power = Project(R"({"name": "Power", "clearance": 0.3, "nets": ["+5V"]})");
+
+    // Beside the netlist, named after the schematic, when the schematic's
+    // folder is not on this machine (a Windows path here).
+    WriteFile(tmp.path() / "board.net", netlist("C:\\\\boards\\\\amp.v2.kicad_sch"));
+    WriteFile(tmp.path() / "amp.v2.kicad_pro", power);
+    Result r = RunTool({(tmp.path() / "board.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("clearance:0.3 trackwidth:0.25 class:Power", NetOptions(ReadFileOr(out, "")).at("+5V"));
+
+    // Neither place: both are named.
+    fs::remove(out);
+    const fs::path sheets = tmp.path() / "sheets";
+    fs::create_directories(sheets);
+    WriteFile(tmp.path() / "lost.net", netlist((sheets / "lost.kicad_sch").string()));
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find((tmp.path() / "lost.net").string() + ": --project-rules: no KiCad project " +
+                                            (sheets / "lost.kicad_pro").string() +
+                                            " (beside the root schematic the netlist names) nor " +
+                                            (tmp.path() / "lost.kicad_pro").string() + " (beside the netlist)"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    // Beside the schematic comes first.
+    WriteFile(sheets / "lost.kicad_pro", power);
+    WriteFile(tmp.path() / "lost.kicad_pro", "not JSON");
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(0, r.exitCode) << r.err;
+
+    // A design that names no schematic; both options at once.
+    WriteFile(tmp.path() / "design.json", "{}");
+    r = RunTool({(tmp.path() / "design.json").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("design.json: --project-rules: the design names no KiCad root schematic"))
+        << r.err;
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules", "--rules",
+                 (sheets / "lost.kicad_pro").string()}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
 }
 
 }  // namespace

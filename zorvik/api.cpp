@@ -127,8 +127,7 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
         ReportFailure(args.logFile + ": the log file is the design file itself");
         return 1;
     }
-    const bool good = zorvik::ReadDesign(
-        args.design, {args.rulesFile, args.rulesDefault, args.kicadNetNames, args.partNumberFields}, design, error);
+    const bool good = zorvik::ReadDesign(args.design, zorvik::OptionsOf(args), design, error);
     if (!good) ReportFailure(error);
     if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
     if (!args.logFile.empty()) {

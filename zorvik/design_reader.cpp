@@ -1,5 +1,7 @@
 #include "design_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -83,6 +85,38 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     return ok;
 }
 
+// The project file of the KiCad netlist at `path` whose root schematic is
+// `schematic`: NAME.kicad_pro beside the schematic (KiCad names the project
+// after its root schematic), else beside the netlist. A schematic written
+// on Windows is named with backslashes; either separator counts.
+bool FindProject(const std::string& path, const std::string& schematic, std::string& project, std::string& error) {
+    if (schematic.empty()) {
+        error = path + ": --project-rules: the design names no KiCad root schematic, so its project cannot be found;"
+                       " name the project file with --rules FILE.kicad_pro";
+        return false;
+    }
+    const size_t slash = schematic.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : schematic.substr(0, slash + 1);
+    std::string base = schematic.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
+    const std::string fileName = base + ".kicad_pro";
+    const size_t netlistSlash = path.rfind('/');
+    const std::string beside = (netlistSlash == std::string::npos ? std::string() : path.substr(0, netlistSlash + 1)) + fileName;
+    const std::string besideSchematic = folder + fileName;
+    for (const std::string* candidate : {&besideSchematic, &beside}) {
+        if (!folder.empty() || candidate == &beside) {
+            struct stat st {};
+            if (::stat(candidate->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                project = *candidate;
+                return true;
+            }
+        }
+    }
+    error = path + ": --project-rules: no KiCad project " + (folder.empty() ? "" : besideSchematic + " (beside the root schematic the netlist names) nor ") +
+            beside + " (beside the netlist); name the project file with --rules FILE.kicad_pro";
+    return false;
+}
+
 }  // namespace
 
 bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames) {
@@ -90,7 +124,20 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
 }
 
 bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error) {
-    if (options.projectFile.empty()) {
+    if (options.projectRules) {
+        // The design first: it names the project.
+        std::vector<NetRuleInput> inputs;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        std::string projectFile;
+        ProjectRules project;
+        if (!FindProject(path, design.schematic, projectFile, error) ||
+            !ReadProjectRules(projectFile, project, error)) {
+            design = Design{};
+            return false;
+        }
+        ApplyProjectRules(project, options.withDefault, inputs, design);
+        design.projectFile = projectFile;
+    } else if (options.projectFile.empty()) {
         if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
     } else {
         ProjectRules project;
@@ -98,6 +145,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         std::vector<NetRuleInput> inputs;
         if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);
+        design.projectFile = options.projectFile;
     }
     TakePartNumbers(options.partNumberFields, design);
     return true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "design.h"
 
 namespace zorvik {
@@ -17,6 +18,10 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
 // What a run asks of the reading beyond the design itself.
 struct DesignOptions {
     std::string projectFile;   // the KiCad project whose rules apply; empty: no rules
+    // The rules of the project the KiCad netlist came from: the .kicad_pro
+    // named after the root schematic the netlist names, beside it, else
+    // beside the netlist; when neither is there, the read fails naming both.
+    bool projectRules = false;
     bool withDefault = false;  // the Default class's values go to nets of no other class
     bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
@@ -25,6 +30,18 @@ struct DesignOptions {
 // The same, then the rules of `options.projectFile` go onto the nets (a bad
 // project file fails the read, with the file, line and column) and the
 // part numbers are taken from the fields named.
+// What the library's command line asks of the reading.
+inline DesignOptions OptionsOf(const LibraryArguments& args) {
+    DesignOptions options;
+    options.projectFile = args.rulesFile;
+    options.projectRules = args.projectRules;
+    options.withDefault = args.rulesDefault;
+    options.kicadNetNames = args.kicadNetNames;
+    options.partNumberFields = args.partNumberFields;
+    return options;
+}
+
+// With `options.projectRules`, the project file found is `design.projectFile`.
 bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
 
 }  // namespace zorvik

@@ -325,6 +325,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
     // The codes first: a bad one writes nothing.
     if (!CheckNetCodes(path, text, netlist, error)) return false;
 
+    design.schematic = std::string(netlist.view(netlist.designSource));
     design.unescaped = std::move(netlist.decoded);
     TextStore store(design);
 

@@ -47,6 +47,7 @@ struct KicadNet {
 };
 
 struct KicadNetlist {
+    Text designSource;  // the root schematic's path, as the design names it
     Text title, date, rev, company, source;
     Text comments[4];
     std::vector<KicadComponent> components;

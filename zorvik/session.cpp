@@ -51,8 +51,10 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault, args.kicadNetNames, args.partNumberFields},
-                    design_, error)) {
+    if (!ReadDesign(args.design, OptionsOf(args), design_, error)) return failed();
+    // The project found from the design is never an output either.
+    if (args.projectRules && (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
+        error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }
     designPath_ = args.design;
