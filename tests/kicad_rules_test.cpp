@@ -72,6 +72,12 @@ std::string Project(const std::string& classes, const std::string& patterns = "[
            R"(  "netclass_patterns": )" + patterns + "}}\n";
 }
 
+// The same, with the version of its net settings, which tells which KiCad's
+// rules the project follows.
+std::string Project(int version, const std::string& classes, const std::string& patterns = "[]") {
+    return Project(classes, patterns + R"(, "meta": {"version": )" + std::to_string(version) + "}");
+}
+
 struct RulesCase {
     const char* name;
     std::string project;
@@ -160,6 +166,46 @@ std::vector<RulesCase> Cases() {
          {},
          {{"+5V", "clearance:0.3 trackwidth:0.8 class:Power"}, {"SIG", ""}, {"OTHER", ""},
           {"MID", "clearance:0.25 trackwidth:0.25 class:Mid"}}},
+        // KiCad adds "^" and "$" to a regular expression as text and asks for
+        // a match from the first character: the first alternative of
+        // "/SPI_MOSI|/SPI_MISO" matches a prefix, the last only the end.
+        {"RegularExpressionAnchoredAsKicadDoes",
+         Project(3, R"({"name": "SPI", "clearance": 0.15, "track_width": 0.2})",
+                 R"([{"netclass": "SPI", "pattern": "/SPI_MOSI|/SPI_MISO"}])"),
+         KicadNetlist({{"/SPI_MOSI", ""}, {"/SPI_MOSI2", ""}, {"/SPI_MISO", ""}, {"/SPI_MISO2", ""}, {"/X/SPI_MISO", ""}}),
+         {},
+         {{"SPI_MOSI", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MOSI2", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MISO", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MISO2", ""},
+          {"X/SPI_MISO", ""}}},
+        // KiCad matches a net's name as it keeps it, with its escapes.
+        {"NamesMatchedWithKicadsEscapes",
+         Project(3, R"({"name": "Sub", "clearance": 0.15})",
+                 R"([{"netclass": "Sub", "pattern": "/sub/A{slash}*"}, {"netclass": "Sub", "pattern": "/sub/C/*"}])"),
+         KicadNetlist({{"/sub/A{slash}B", ""}, {"/sub/C{slash}D", ""}}),
+         {},
+         {{"sub/A/B", "clearance:0.15 trackwidth:0.25 class:Sub"}, {"sub/C/D", ""}}},
+        // KiCad 9 and later: classes of one priority in the order of their names.
+        {"Kicad9BreaksAPriorityTieByName",
+         Project(4, R"({"name": "Zeta", "priority": 1, "clearance": 0.4}, {"name": "Alpha", "priority": 1, "clearance": 0.3})",
+                 R"([{"netclass": "Zeta", "pattern": "CLK*"}, {"netclass": "Alpha", "pattern": "*_P"}])"),
+         KicadNetlist({{"CLK_P", ""}, {"CLK_N", ""}}),
+         {},
+         {{"CLK_P", "clearance:0.3 trackwidth:0.25 class:Alpha"}, {"CLK_N", "clearance:0.4 trackwidth:0.25 class:Zeta"}}},
+        // KiCad 7 and 8: the first pattern that matches decides alone.
+        {"Kicad7FirstMatchingPatternDecidesAlone",
+         Project(3, R"({"name": "Wide", "clearance": 0.4}, {"name": "Thin", "clearance": 0.1, "track_width": 0.1})",
+                 R"([{"netclass": "Wide", "pattern": "PWR*"}, {"netclass": "Thin", "pattern": "*_FB"}])"),
+         KicadNetlist({{"PWR_FB", ""}, {"SNS_FB", ""}}),
+         {},
+         {{"PWR_FB", "clearance:0.4 trackwidth:0.25 class:Wide"}, {"SNS_FB", "clearance:0.1 trackwidth:0.1 class:Thin"}}},
+        // KiCad 6: a net named in two class lists is in the later class.
+        {"Kicad6LaterListWins",
+         Project(2, R"({"name": "First", "clearance": 0.4, "nets": ["/X"]}, {"name": "Later", "clearance": 0.3, "nets": ["/X"]})"),
+         KicadNetlist({{"/X", ""}}),
+         {},
+         {{"X", "clearance:0.3 trackwidth:0.25 class:Later"}}},
         {"DefaultWithRulesDefault",
          Project(power),
          KicadNetlist({{"+5V", "Power"}, {"/SIG", ""}, {"/OTHER", "Default"}}),
@@ -220,6 +266,7 @@ TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
          "2:2: a net class pattern needs both"},
         {"not UTF-8", "{\"meta\": {}, \"net_settings\": {\"classes\": [{\"name\": \"\xff\"}]}}", "1:53: the project file is not valid UTF-8"},
         {"missing", nullptr, " cannot open the project file"},
+        {"empty", "", "1:1: the project file is empty"},
     };
     for (const BadProject& c : cases) {
         const TempDir tmp;

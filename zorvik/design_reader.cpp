@@ -48,7 +48,8 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         // The netlist's texts now lie in the design's stores.
         for (const KicadNet& net : netlist.nets) {
             if (net.leftOut) continue;
-            ruleInputs->push_back({UnescapeKicad(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
+            // KiCad matches the name as it keeps it, its escapes ("{slash}") and all.
+            ruleInputs->push_back({std::string(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
         }
     }
     return ok;
