@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -514,6 +515,79 @@ TEST(Rules, ProjectRulesFindTheProjectOrSayWhereTheyLooked) {
     r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules", "--rules",
                  (sheets / "lost.kicad_pro").string()}, tmp.path());
     EXPECT_EQ(2, r.exitCode);
+}
+
+// "LINE:COL" of byte `at` of `text`.
+std::string LineColumn(const std::string& text, size_t at) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else ++column;
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Patterns come from outside: none may hang the tool or overflow its stack,
+// whatever the net names; a pattern nested or long past the limits stops the
+// run at its place; one the matcher cannot take is a wildcard, with a notice.
+TEST(Rules, HostilePatternsNeitherHangNorCrash) {
+    const TempDir tmp;
+    const fs::path project = tmp.path() / "board.kicad_pro";
+    const fs::path design = tmp.path() / "design.net";
+    const fs::path out = tmp.path() / "out.net";
+    const auto run = [&](const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& nets) {
+        WriteFile(project, Project(3, R"({"name": "Hot", "clearance": 0.5})",
+                                   R"([{"netclass": "Hot", "pattern": ")" + pattern + R"("}])"));
+        WriteFile(design, KicadNetlist(nets));
+        return RunTool({design.string(), "-o", out.string(), "--rules", project.string(), "--no-article"}, tmp.path());
+    };
+    const std::string hot = "clearance:0.5 trackwidth:0.25 class:Hot";
+
+    // A backtracking matcher takes exponential time here, and overflows its
+    // stack on a long name.
+    const std::string longName = "a" + std::string(30000, 'x');
+    Result r = run("(a|a)*b", {{std::string(40, 'a'), ""}, {std::string(40, 'a') + "b", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{std::string(40, 'a'), ""}, {std::string(40, 'a') + "b", hot}}),
+              NetOptions(ReadFileOr(out, "")));
+    r = run("a.*b", {{longName, ""}, {longName + "b", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{longName, ""}, {longName + "b", hot}}), NetOptions(ReadFileOr(out, "")));
+
+    // Past the limits: an error at the pattern, nothing written (nested
+    // 5000 deep, a pattern is far too long already).
+    fs::remove(out);
+    const std::string deep = std::string(200, '(') + "a" + std::string(200, ')');
+    r = run(deep, {{"a", ""}});
+    EXPECT_EQ(2, r.exitCode);
+    std::string text = ReadFileOr(project, "");
+    EXPECT_NE(std::string::npos, r.err.find(project.string() + ":" + LineColumn(text, text.find("\"((((")) +
+                                            ": net class pattern nests groups 200 deep; at most 100 are allowed"))
+        << r.err;
+    r = run(std::string(5000, 'A'), {{"a", ""}});
+    EXPECT_EQ(2, r.exitCode);
+    text = ReadFileOr(project, "");
+    EXPECT_NE(std::string::npos, r.err.find(project.string() + ":" + LineColumn(text, text.find("\"AAAA")) +
+                                            ": net class pattern is 5000 bytes long; at most 1000 are allowed"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    // A look-ahead is no regular expression the matcher takes: the pattern
+    // is a wildcard only, and one line says so, where it stands.
+    r = run("SIG(?!_N).*", {{"SIG_P", ""}, {"SIG(?!_N).*", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{"SIG_P", ""}, {"SIG(?!_N).*", hot}}), NetOptions(ReadFileOr(out, "")));
+    text = ReadFileOr(project, "");
+    const std::string notice = project.string() + ":" + LineColumn(text, text.find("\"SIG(")) +
+                               ": net class pattern \"SIG(?!_N).*\" is not a regular expression the matcher takes (";
+    EXPECT_NE(std::string::npos, r.err.find(notice)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("); it is matched as a wildcard only\n")) << r.err;
+    EXPECT_EQ(1u, std::count(r.err.begin(), r.err.end(), '\n') - 2) << r.err;  // and Initializing, Done
+
+    // A wildcard pattern is no regular expression in KiCad either: no notice.
+    r = run("*_FB", {{"PWR_FB", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("Initializing\nDone\n", r.err);
 }
 
 }  // namespace

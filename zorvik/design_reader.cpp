@@ -86,6 +86,14 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     return ok;
 }
 
+// The project reader's notices go out with the design reader's.
+void AddNotices(const std::vector<std::string>& notices, Design& design) {
+    for (const std::string& notice : notices) {
+        if (!design.readerNotice.empty()) design.readerNotice += "\n";
+        design.readerNotice += notice;
+    }
+}
+
 // The project file of the KiCad netlist at `path` whose root schematic is
 // `schematic`: NAME.kicad_pro beside the schematic (KiCad names the project
 // after its root schematic), else beside the netlist. A schematic written
@@ -138,6 +146,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         }
         ApplyProjectRules(project, options.withDefault, inputs, design);
         design.projectFile = projectFile;
+        AddNotices(project.notices, design);
     } else if (options.projectFile.empty()) {
         if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
     } else {
@@ -147,6 +156,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);
         design.projectFile = options.projectFile;
+        AddNotices(project.notices, design);
     }
     TakePartNumbers(options.partNumberFields, design);
     return true;

@@ -1,17 +1,13 @@
-// GCC 12 with the sanitizers warns of an uninitialised std::function inside
-// the standard library's own regular expression compiler (a false alarm in
-// <regex>, not in this file's code).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "kicad_rules.h"
 
+#include <re2/re2.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
+#include "control_characters.h"
 #include "json_failure.h"
 #include "source_file.h"
 
@@ -308,6 +304,7 @@ private:
         if (auto e = value.get_object().get(object)) return failHere(e);
         std::string className;
         NetClassPattern pattern;
+        const char* patternAt = nullptr;
         bool haveClass = false;
         bool havePattern = false;
         for (auto result : object) {
@@ -318,6 +315,7 @@ private:
                 if (!readText(v, key, className)) return false;
                 haveClass = true;
             } else if (key == "pattern") {
+                patternAt = v.raw_json_token().data();
                 if (!readText(v, key, pattern.pattern)) return false;
                 havePattern = true;
             }
@@ -325,17 +323,82 @@ private:
         if (!haveClass || !havePattern) {
             return failAt(token.data(), "a net class pattern needs both \"netclass\" and \"pattern\"");
         }
-        std::string anchored = pattern.pattern;
-        if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
-        if (anchored.back() != '$' || anchored.size() == 1) anchored += '$';
-        try {
-            pattern.regex.emplace(anchored, std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            pattern.regex.reset();  // not a regular expression: a wildcard pattern only
-        }
+        if (!compile(pattern, patternAt)) return false;
         rules_.patterns.push_back(std::move(pattern));
         patternClassNames_.push_back(std::move(className));
         return true;
+    }
+
+    // The pattern's regular expression, anchored as KiCad anchors it: "^"
+    // before and "$" after, as text, where it does not already start or end
+    // with one. Past the limits the project is refused; a pattern the engine
+    // cannot take is a wildcard only, told with its place, unless it fails
+    // for a repetition with nothing to repeat ("*_FB", "+*"): that is no
+    // regular expression for KiCad either, but a wildcard pattern.
+    bool compile(NetClassPattern& pattern, const char* at) {
+        const std::string& text = pattern.pattern;
+        if (text.size() > kMaxPatternBytes) {
+            return failAt(at, "net class pattern is " + std::to_string(text.size()) + " bytes long; at most " +
+                                  std::to_string(kMaxPatternBytes) + " are allowed");
+        }
+        if (const size_t depth = Nesting(text); depth > kMaxPatternNesting) {
+            return failAt(at, "net class pattern nests groups " + std::to_string(depth) + " deep; at most " +
+                                  std::to_string(kMaxPatternNesting) + " are allowed");
+        }
+        std::string anchored = text;
+        if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
+        if (anchored.back() != '$' || anchored.size() == 1) anchored += '$';
+        RE2::Options options;
+        options.set_log_errors(false);
+        auto regex = std::make_shared<const RE2>(anchored, options);
+        if (regex->ok()) {
+            pattern.regex = std::move(regex);
+            return true;
+        }
+        const RE2::ErrorCode code = regex->error_code();
+        if (code != RE2::ErrorRepeatArgument && code != RE2::ErrorRepeatOp) {
+            rules_.notices.push_back(JsonFailure(path_, "project", begin_, size_, 0, static_cast<size_t>(at - begin_),
+                                                 "net class pattern \"" + Shown(text) +
+                                                     "\" is not a regular expression the matcher takes (" +
+                                                     Shown(regex->error()) + "); it is matched as a wildcard only"));
+        }
+        return true;
+    }
+
+    // How deep the groups of a regular expression nest (parentheses outside
+    // bracket expressions and escapes).
+    static size_t Nesting(std::string_view text) {
+        size_t depth = 0, deepest = 0;
+        bool inBrackets = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\') {
+                ++i;
+            } else if (inBrackets) {
+                if (c == ']') inBrackets = false;
+            } else if (c == '[') {
+                inBrackets = true;
+                if (i + 1 < text.size() && text[i + 1] == ']') ++i;  // "[]...]": the first ']' is literal
+            } else if (c == '(') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == ')' && depth > 0) {
+                --depth;
+            }
+        }
+        return deepest;
+    }
+
+    // A text as a message may show it: control characters by their names.
+    static std::string Shown(std::string_view text) {
+        std::string shown;
+        for (const char c : text) {
+            if (IsControlCharacter(static_cast<unsigned char>(c))) {
+                shown += "<" + ControlCharacterName(static_cast<unsigned char>(c)) + ">";
+            } else {
+                shown += c;
+            }
+        }
+        return shown;
     }
 
     // Classes that netclass labels gave to nets: net name to a class name, or
@@ -519,7 +582,9 @@ bool WildcardMatches(std::string_view pattern, std::string_view text) {
 
 bool NetClassPattern::matches(std::string_view name) const {
     if (WildcardMatches(pattern, name)) return true;
-    return regex && std::regex_search(name.begin(), name.end(), *regex, std::regex_constants::match_continuous);
+    // A match that starts at the name's first character, wherever it ends.
+    return regex && regex->Match(re2::StringPiece(name.data(), name.size()), 0, name.size(), RE2::ANCHOR_START,
+                                 nullptr, 0);
 }
 
 const NetClassRule* ProjectRules::find(std::string_view name) const {

@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <optional>
-#include <regex>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "design.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace zorvik {
 
@@ -31,13 +35,23 @@ struct NetClassRule {
 // and as a wildcard pattern over the whole name (`*` any run of characters,
 // `?` any one character). Either match is a match; a pattern that is not a
 // valid regular expression is used as a wildcard pattern only.
+//
+// Patterns come from outside the tool, so the regular expression is matched
+// by an engine that takes time linear in the name and keeps no stack of
+// calls (RE2), whose syntax is close to KiCad's for the constructs patterns
+// use; one it cannot take is a wildcard pattern only, and the project's
+// reader says so. Both matchers are iterative.
 struct NetClassPattern {
     std::string pattern;
     size_t classIndex = 0;
-    std::optional<std::regex> regex;
+    std::shared_ptr<const re2::RE2> regex;  // null: a wildcard pattern only
 
     bool matches(std::string_view name) const;
 };
+
+// Limits on a pattern, past which the project is refused at the pattern.
+constexpr size_t kMaxPatternBytes = 1000;
+constexpr size_t kMaxPatternNesting = 100;
 
 // Which KiCad's rules the project follows, by the version of its
 // net_settings: up to 2 KiCad 6 (class lists, where a net named in two lists
@@ -51,6 +65,9 @@ struct ProjectRules {
     // assignments of KiCad 7 and later (every one of them from KiCad 9 on).
     std::unordered_map<std::string, std::vector<size_t>> assigned;
     std::vector<NetClassPattern> patterns;  // in the project's order
+    // What the reader has to tell the run: each pattern taken as a wildcard
+    // only, with its place, one line each.
+    std::vector<std::string> notices;
 
     const NetClassRule* find(std::string_view name) const;
 };
