@@ -50,8 +50,12 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         ->type_name("FILE");
     auto* rules = app.add_option("--rules", request.rulesFile, "net classes from this KiCad project file")
                       ->type_name("FILE.kicad_pro");
-    app.add_flag("--rules-default", request.rulesDefault, "the Default class also applies to nets of no other class")
-        ->needs(rules);
+    app.add_flag("--project-rules", request.projectRules,
+                 "net classes from the KiCad project the netlist came from (NAME.kicad_pro beside its root "
+                 "schematic, else beside the netlist)")
+        ->excludes(rules);
+    app.add_flag("--rules-default", request.rulesDefault,
+                 "the Default class also applies to nets of no other class (with --rules or --project-rules)");
     app.add_flag("--no-sort", noSort, "do not sort the nets by name");
     app.add_flag("--no-part-properties", noPartProperties,
                  "no placement attributes and no block definitions");
@@ -65,6 +69,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         ->type_name("SRC")
         ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
     app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
+    app.add_option("--part-number-field", request.partNumberFields,
+                   "a component without a \"Part Number\" takes it from this field (MPN, LCSC, ...); "
+                   "give it again for a field to try next")
+        ->type_name("FIELD")
+        ->allow_extra_args(false);
     app.add_flag("--kicad-net-names", request.kicadNetNames,
                  "KiCad's unnamed nets keep KiCad's names (Net-(R1-Pad2)) instead of X and the net code");
 
@@ -88,6 +97,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         return false;
     }
 
+    if (request.rulesDefault && request.rulesFile.empty() && !request.projectRules) {
+        err << "tarvexnet-cli: --rules-default needs --rules or --project-rules (see --help)\n";
+        exitCode = ExitNotWritten;
+        return false;
+    }
     if (!request.checkOnly && request.output.empty()) {
         err << "tarvexnet-cli: --output is required (see --help)\n";
         exitCode = ExitNotWritten;
@@ -117,8 +131,10 @@ std::string LibraryCommandLine(const CliRequest& request) {
         words.push_back(request.logFile);
     }
     if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
+    if (request.projectRules) words.push_back("--project-rules");
     if (request.rulesDefault) words.push_back("--rules-default");
     if (request.kicadNetNames) words.push_back("--kicad-net-names");
+    for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
     return JoinCommandLine(words);
 }
 

@@ -12,10 +12,12 @@ struct CliRequest {
     std::string output;
     std::string logFile;
     std::string rulesFile;       // KiCad project file whose net classes apply
+    bool projectRules = false;   // the rules of the project the KiCad netlist came from
     bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
     bool checkOnly = false;  // read and check the design, write nothing
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // where a missing "Part Number" is taken from, in order
     RunOptionSet options;
 };
 
@@ -32,8 +34,8 @@ enum CliExit : int {
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err);
 
-// The library's part of the command line: the design, the log file and
-// --kicad-net-names.
+// The library's part of the command line: the design, the log file, the
+// rules, --kicad-net-names and the part number fields.
 std::string LibraryCommandLine(const CliRequest& request);
 
 // A whole run as the tool makes it; returns the exit status.

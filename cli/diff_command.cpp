@@ -121,10 +121,14 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     app.add_option("NEW", after, "netlist (or design) after the change")->required()->type_name("FILE");
     app.add_flag("--ignore-header", ignoreHeader, "leave the titleblock header out of the comparison");
     app.add_option("--format", format, "text (default) or json")->check(CLI::IsMember({"text", "json"}));
-    // Run switches pass on to the run over a design; the one with a value
-    // is taken here, so that its value is not read as a file.
+    // Run switches pass on to the run over a design; the ones with a value
+    // are taken here, so that a value is not read as a file.
     std::string articleSource;
+    std::vector<std::string> partNumberFields;
     app.add_option("--article-source", articleSource, "as for a run, when a file is a design")->type_name("SRC");
+    app.add_option("--part-number-field", partNumberFields, "as for a run, when a file is a design")
+        ->type_name("FIELD")
+        ->allow_extra_args(false);
     app.allow_extras();
     app.footer("Exit status: 0 no change, 1 changes listed, 2 trouble.");
 
@@ -143,6 +147,7 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     std::vector<std::string> switches = app.remaining();
     if (!articleSource.empty()) switches.push_back("--article-source=" + articleSource);
+    for (const std::string& field : partNumberFields) switches.push_back("--part-number-field=" + field);
     const bool anyDesign = !LooksLikeNetlist(before) || !LooksLikeNetlist(after);
     if (!switches.empty() && !anyDesign) {
         err << "tarvexnet-cli diff: " << switches.front()

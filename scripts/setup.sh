@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
+  # Net class patterns from KiCad projects are matched in linear time.
+  libre2-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
   # The install test reads the manual pages, the desktop entry, the MIME
   # types and the bash completion with Debian's own tools.

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -70,6 +71,12 @@ std::string Project(const std::string& classes, const std::string& patterns = "[
     return std::string(R"({"meta": {"filename": "board.kicad_pro", "version": 3},)") + "\n" +
            R"( "net_settings": {"classes": [)" + kDefaultClass + ",\n  " + classes + "],\n" +
            R"(  "netclass_patterns": )" + patterns + "}}\n";
+}
+
+// The same, with the version of its net settings, which tells which KiCad's
+// rules the project follows.
+std::string Project(int version, const std::string& classes, const std::string& patterns = "[]") {
+    return Project(classes, patterns + R"(, "meta": {"version": )" + std::to_string(version) + "}");
 }
 
 struct RulesCase {
@@ -160,6 +167,46 @@ std::vector<RulesCase> Cases() {
          {},
          {{"+5V", "clearance:0.3 trackwidth:0.8 class:Power"}, {"SIG", ""}, {"OTHER", ""},
           {"MID", "clearance:0.25 trackwidth:0.25 class:Mid"}}},
+        // KiCad adds "^" and "$" to a regular expression as text and asks for
+        // a match from the first character: the first alternative of
+        // "/SPI_MOSI|/SPI_MISO" matches a prefix, the last only the end.
+        {"RegularExpressionAnchoredAsKicadDoes",
+         Project(3, R"({"name": "SPI", "clearance": 0.15, "track_width": 0.2})",
+                 R"([{"netclass": "SPI", "pattern": "/SPI_MOSI|/SPI_MISO"}])"),
+         KicadNetlist({{"/SPI_MOSI", ""}, {"/SPI_MOSI2", ""}, {"/SPI_MISO", ""}, {"/SPI_MISO2", ""}, {"/X/SPI_MISO", ""}}),
+         {},
+         {{"SPI_MOSI", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MOSI2", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MISO", "clearance:0.15 trackwidth:0.2 class:SPI"},
+          {"SPI_MISO2", ""},
+          {"X/SPI_MISO", ""}}},
+        // KiCad matches a net's name as it keeps it, with its escapes.
+        {"NamesMatchedWithKicadsEscapes",
+         Project(3, R"({"name": "Sub", "clearance": 0.15})",
+                 R"([{"netclass": "Sub", "pattern": "/sub/A{slash}*"}, {"netclass": "Sub", "pattern": "/sub/C/*"}])"),
+         KicadNetlist({{"/sub/A{slash}B", ""}, {"/sub/C{slash}D", ""}}),
+         {},
+         {{"sub/A/B", "clearance:0.15 trackwidth:0.25 class:Sub"}, {"sub/C/D", ""}}},
+        // KiCad 9 and later: classes of one priority in the order of their names.
+        {"Kicad9BreaksAPriorityTieByName",
+         Project(4, R"({"name": "Zeta", "priority": 1, "clearance": 0.4}, {"name": "Alpha", "priority": 1, "clearance": 0.3})",
+                 R"([{"netclass": "Zeta", "pattern": "CLK*"}, {"netclass": "Alpha", "pattern": "*_P"}])"),
+         KicadNetlist({{"CLK_P", ""}, {"CLK_N", ""}}),
+         {},
+         {{"CLK_P", "clearance:0.3 trackwidth:0.25 class:Alpha"}, {"CLK_N", "clearance:0.4 trackwidth:0.25 class:Zeta"}}},
+        // KiCad 7 and 8: the first pattern that matches decides alone.
+        {"Kicad7FirstMatchingPatternDecidesAlone",
+         Project(3, R"({"name": "Wide", "clearance": 0.4}, {"name": "Thin", "clearance": 0.1, "track_width": 0.1})",
+                 R"([{"netclass": "Wide", "pattern": "PWR*"}, {"netclass": "Thin", "pattern": "*_FB"}])"),
+         KicadNetlist({{"PWR_FB", ""}, {"SNS_FB", ""}}),
+         {},
+         {{"PWR_FB", "clearance:0.4 trackwidth:0.25 class:Wide"}, {"SNS_FB", "clearance:0.1 trackwidth:0.1 class:Thin"}}},
+        // KiCad 6: a net named in two class lists is in the later class.
+        {"Kicad6LaterListWins",
+         Project(2, R"({"name": "First", "clearance": 0.4, "nets": ["/X"]}, {"name": "Later", "clearance": 0.3, "nets": ["/X"]})"),
+         KicadNetlist({{"/X", ""}}),
+         {},
+         {{"X", "clearance:0.3 trackwidth:0.25 class:Later"}}},
         {"DefaultWithRulesDefault",
          Project(power),
          KicadNetlist({{"+5V", "Power"}, {"/SIG", ""}, {"/OTHER", "Default"}}),
@@ -220,6 +267,7 @@ TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
          "2:2: a net class pattern needs both"},
         {"not UTF-8", "{\"meta\": {}, \"net_settings\": {\"classes\": [{\"name\": \"\xff\"}]}}", "1:53: the project file is not valid UTF-8"},
         {"missing", nullptr, " cannot open the project file"},
+        {"empty", "", "1:1: the project file is empty"},
     };
     for (const BadProject& c : cases) {
         const TempDir tmp;
@@ -273,8 +321,9 @@ TEST(Rules, RulesDefaultNeedsRules) {
 // generator's command line (%I the intermediate XML netlist, %O the output
 // file the person chose, %P the project's folder, %B the output's name
 // without folder or extension) as plain text, then splits the line into
-// words at blanks outside double quotes. The documented line, filled in for
-// a project whose folder and name hold blanks, must make the netlist.
+// words at blanks outside double quotes. A line naming the project file
+// with --rules, filled in for a project whose folder and name hold blanks,
+// must make the netlist from every XML netlist at hand.
 std::vector<std::string> SplitAsKicadDoes(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
@@ -353,6 +402,191 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
         EXPECT_EQ(classed, written) << xml;
         EXPECT_TRUE(fs::exists(projectDir / "my board-tarvex.log")) << xml;
     }
+}
+
+// The generator line the README gives, as it stands there.
+std::string ReadmeGeneratorLine() {
+    const std::string readme = ReadFileOr(TARVEX_README, "");
+    const size_t at = readme.find("\ntarvexnet-cli \"%I\"");
+    if (at == std::string::npos) return "";
+    return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+}
+
+// What KiCad 6.0.11 hands a custom generator, as recorded from a real one:
+// %O is the file chosen in the dialog, which KiCad 6 suggests as the project's
+// name with no extension; %I is that name with its last extension replaced
+// by .xml, written beside it and left there; %B is the chosen name less its
+// last extension; %P the project's folder. The command runs in eeschema's
+// working folder, not the project's. For project amp.v2 in a folder with a
+// blank, the README's line must make the netlist and its log there, with the
+// project's classes, and leave KiCad's own amp.v2.net as it was.
+TEST(KicadDialog, ReadmeLineWorksForKicad6AndAProjectNamedWithADot) {
+    const std::string line = ReadmeGeneratorLine();
+    ASSERT_FALSE(line.empty()) << "no generator line in " << TARVEX_README;
+    const fs::path data = TARVEX_KICAD_DATA;
+    const TempDir tmp;
+    const fs::path folder = tmp.path() / "my boards";
+    const fs::path elsewhere = tmp.path() / "eeschema";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    // The demo's own project file and KiCad's own netlist, under the project's name.
+    WriteFile(folder / "amp.v2.kicad_pro", ReadFileOr(data / "kicad-demos__complex_hierarchy.kicad_pro", ""));
+    const std::string kicadNetlist = ReadFileOr(data / "kicad-demos__complex_hierarchy.net", "");
+    ASSERT_FALSE(kicadNetlist.empty());
+    WriteFile(folder / "amp.v2.net", kicadNetlist);
+    // The intermediate XML KiCad 6 wrote, naming this folder's root schematic.
+    std::string xml = ReadFileOr(data / "kicad-demos__complex_hierarchy.xml", "");
+    const std::string source = "/home/designer/kicad-demos/complex_hierarchy/complex_hierarchy.kicad_sch";
+    ASSERT_NE(std::string::npos, xml.find(source));
+    xml.replace(xml.find(source), source.size(), (folder / "amp.v2.kicad_sch").string());
+    WriteFile(folder / "amp.xml", xml);
+
+    std::vector<std::string> words = SplitAsKicadDoes(Fill(line, {{"%I", (folder / "amp.xml").string()},
+                                                                  {"%O", (folder / "amp.v2").string()},
+                                                                  {"%P", folder.string()},
+                                                                  {"%B", "amp"}}));
+    ASSERT_EQ("tarvexnet-cli", words.front());
+    words.erase(words.begin());
+    const Result r = RunProgram(TARVEX_CLI, words, tmp.path(), elsewhere);
+    ASSERT_EQ(0, r.exitCode) << line << "\n" << r.err;
+
+    EXPECT_EQ(kicadNetlist, ReadFileOr(folder / "amp.v2.net", "(gone)"));
+    const std::string netlist = ReadFileOr(folder / "amp.v2.tnl", "");
+    const std::map<std::string, std::string> options = NetOptions(netlist);
+    for (const char* net : {"-VAA", "12Vext", "GND", "HT", "VCC"}) {
+        ASSERT_TRUE(options.count(net)) << net;
+        EXPECT_EQ("clearance:0.3 trackwidth:0.6 class:power", options.at(net)) << net;
+    }
+    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, 18));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    // The XML and KiCad's own netlist of the same design give one netlist.
+    const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),
+                                 "--rules", (folder / "amp.v2.kicad_pro").string()}, tmp.path());
+    ASSERT_EQ(0, same.exitCode) << same.err;
+    EXPECT_EQ(netlist, ReadFileOr(tmp.path() / "from-net.tnl", ""));
+}
+
+// --project-rules finds the project from the netlist; where it cannot, it
+// says where it looked, and nothing is written.
+TEST(Rules, ProjectRulesFindTheProjectOrSayWhereTheyLooked) {
+    const TempDir tmp;
+    const fs::path out = tmp.path() / "out.tnl";
+    const auto netlist = [](const std::string& source) {
+        return "(export (version \"E\")\n  (design (source \"" + source + "\"))\n" +
+               KicadNetlist({{"+5V", ""}}).substr(std::string("(export (version \"E\")\n").size());
+    };
+    const std::string power = Project(R"({"name": "Power", "clearance": 0.3, "nets": ["+5V"]})");
+
+    // Beside the netlist, named after the schematic, when the schematic's
+    // folder is not on this machine (a Windows path here).
+    WriteFile(tmp.path() / "board.net", netlist("C:\\\\boards\\\\amp.v2.kicad_sch"));
+    WriteFile(tmp.path() / "amp.v2.kicad_pro", power);
+    Result r = RunTool({(tmp.path() / "board.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("clearance:0.3 trackwidth:0.25 class:Power", NetOptions(ReadFileOr(out, "")).at("+5V"));
+
+    // Neither place: both are named.
+    fs::remove(out);
+    const fs::path sheets = tmp.path() / "sheets";
+    fs::create_directories(sheets);
+    WriteFile(tmp.path() / "lost.net", netlist((sheets / "lost.kicad_sch").string()));
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find((tmp.path() / "lost.net").string() + ": --project-rules: no KiCad project " +
+                                            (sheets / "lost.kicad_pro").string() +
+                                            " (beside the root schematic the netlist names) nor " +
+                                            (tmp.path() / "lost.kicad_pro").string() + " (beside the netlist)"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    // Beside the schematic comes first.
+    WriteFile(sheets / "lost.kicad_pro", power);
+    WriteFile(tmp.path() / "lost.kicad_pro", "not JSON");
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(0, r.exitCode) << r.err;
+
+    // A design that names no schematic; both options at once.
+    WriteFile(tmp.path() / "design.json", "{}");
+    r = RunTool({(tmp.path() / "design.json").string(), "-o", out.string(), "--project-rules"}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("design.json: --project-rules: the design names no KiCad root schematic"))
+        << r.err;
+    r = RunTool({(tmp.path() / "lost.net").string(), "-o", out.string(), "--project-rules", "--rules",
+                 (sheets / "lost.kicad_pro").string()}, tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+}
+
+// "LINE:COL" of byte `at` of `text`.
+std::string LineColumn(const std::string& text, size_t at) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else ++column;
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Patterns come from outside: none may hang the tool or overflow its stack,
+// whatever the net names; a pattern nested or long past the limits stops the
+// run at its place; one the matcher cannot take is a wildcard, with a notice.
+TEST(Rules, HostilePatternsNeitherHangNorCrash) {
+    const TempDir tmp;
+    const fs::path project = tmp.path() / "board.kicad_pro";
+    const fs::path design = tmp.path() / "design.net";
+    const fs::path out = tmp.path() / "out.net";
+    const auto run = [&](const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& nets) {
+        WriteFile(project, Project(3, R"({"name": "Hot", "clearance": 0.5})",
+                                   R"([{"netclass": "Hot", "pattern": ")" + pattern + R"("}])"));
+        WriteFile(design, KicadNetlist(nets));
+        return RunTool({design.string(), "-o", out.string(), "--rules", project.string(), "--no-article"}, tmp.path());
+    };
+    const std::string hot = "clearance:0.5 trackwidth:0.25 class:Hot";
+
+    // A backtracking matcher takes exponential time here, and overflows its
+    // stack on a long name.
+    const std::string longName = "a" + std::string(30000, 'x');
+    Result r = run("(a|a)*b", {{std::string(40, 'a'), ""}, {std::string(40, 'a') + "b", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{std::string(40, 'a'), ""}, {std::string(40, 'a') + "b", hot}}),
+              NetOptions(ReadFileOr(out, "")));
+    r = run("a.*b", {{longName, ""}, {longName + "b", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{longName, ""}, {longName + "b", hot}}), NetOptions(ReadFileOr(out, "")));
+
+    // Past the limits: an error at the pattern, nothing written (nested
+    // 5000 deep, a pattern is far too long already).
+    fs::remove(out);
+    const std::string deep = std::string(200, '(') + "a" + std::string(200, ')');
+    r = run(deep, {{"a", ""}});
+    EXPECT_EQ(2, r.exitCode);
+    std::string text = ReadFileOr(project, "");
+    EXPECT_NE(std::string::npos, r.err.find(project.string() + ":" + LineColumn(text, text.find("\"((((")) +
+                                            ": net class pattern nests groups 200 deep; at most 100 are allowed"))
+        << r.err;
+    r = run(std::string(5000, 'A'), {{"a", ""}});
+    EXPECT_EQ(2, r.exitCode);
+    text = ReadFileOr(project, "");
+    EXPECT_NE(std::string::npos, r.err.find(project.string() + ":" + LineColumn(text, text.find("\"AAAA")) +
+                                            ": net class pattern is 5000 bytes long; at most 1000 are allowed"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    // A look-ahead is no regular expression the matcher takes: the pattern
+    // is a wildcard only, and one line says so, where it stands.
+    r = run("SIG(?!_N).*", {{"SIG_P", ""}, {"SIG(?!_N).*", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ((std::map<std::string, std::string>{{"SIG_P", ""}, {"SIG(?!_N).*", hot}}), NetOptions(ReadFileOr(out, "")));
+    text = ReadFileOr(project, "");
+    const std::string notice = project.string() + ":" + LineColumn(text, text.find("\"SIG(")) +
+                               ": net class pattern \"SIG(?!_N).*\" is not a regular expression the matcher takes (";
+    EXPECT_NE(std::string::npos, r.err.find(notice)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("); it is matched as a wildcard only\n")) << r.err;
+    EXPECT_EQ(1u, std::count(r.err.begin(), r.err.end(), '\n') - 2) << r.err;  // and Initializing, Done
+
+    // A wildcard pattern is no regular expression in KiCad either: no notice.
+    r = run("*_FB", {{"PWR_FB", ""}});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("Initializing\nDone\n", r.err);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
         ReportFailure(args.logFile + ": the log file is the design file itself");
         return 1;
     }
-    const bool good = zorvik::ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design, error);
+    const bool good = zorvik::ReadDesign(args.design, zorvik::OptionsOf(args), design, error);
     if (!good) ReportFailure(error);
     if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
     if (!args.logFile.empty()) {
@@ -156,11 +156,13 @@ int32_t NetDLLCleanup(void) {
     if (!gSession) return 0;
     std::string error;
     const bool ok = gSession->finish(error);
+    const std::string notice = gSession->afterRunNotice();
     gSession.reset();
     if (!ok) {
         ReportFailure(error);
         return 1;
     }
+    if (!notice.empty()) ReportNotice(notice);
     return 0;
 }
 
@@ -217,6 +219,7 @@ int32_t GetStandardSymbol(int32_t symbol) {
 int32_t GetNamedPartProperty(const char* name, char* buffer) {
     const zorvik::Property* p = gSession && name && gSession->componentMayHave(name)
                                     ? gSession->partProperty(name) : nullptr;
+    if (gSession && name) gSession->notePartLookup(name, p);
     return PropertyOut(p, buffer);
 }
 

@@ -56,10 +56,16 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             }
             arguments.logFile = words[++i];
             haveLog = true;
-        } else if (w == "--rules" || w == "--rules-default") {
+        } else if (w == "--rules" || w == "--rules-default" || w == "--project-rules") {
             if (!ParseRulesOption(words, i, arguments, error)) return false;
         } else if (w == "--kicad-net-names") {
             arguments.kicadNetNames = true;
+        } else if (w == "--part-number-field") {
+            if (i + 1 >= words.size() || words[i + 1].empty()) {
+                error = "bad command line: --part-number-field needs a field name";
+                return false;
+            }
+            arguments.partNumberFields.push_back(words[++i]);
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;
@@ -76,8 +82,12 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
         error = "bad command line: no design file given";
         return false;
     }
-    if (arguments.rulesDefault && arguments.rulesFile.empty()) {
-        error = "bad command line: --rules-default needs --rules FILE";
+    if (arguments.projectRules && !arguments.rulesFile.empty()) {
+        error = "bad command line: --rules FILE and --project-rules are given together";
+        return false;
+    }
+    if (arguments.rulesDefault && arguments.rulesFile.empty() && !arguments.projectRules) {
+        error = "bad command line: --rules-default needs --rules FILE or --project-rules";
         return false;
     }
     if (haveLog && arguments.logFile.empty()) {

@@ -17,17 +17,19 @@ struct LibraryArguments {
     std::string design;
     std::string logFile;  // empty: the session log goes to standard error only
     std::string rulesFile;  // --rules FILE.kicad_pro; empty: none
+    bool projectRules = false;  // --project-rules: the rules of the project the netlist came from
     bool rulesDefault = false;  // --rules-default
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
-// --rules FILE and --rules-default (which needs --rules), and
-// --kicad-net-names.
+// --rules FILE or --project-rules, --rules-default (which needs one of them),
+// --kicad-net-names and --part-number-field FIELD (any number of times).
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
-// Reads --rules FILE or --rules-default at words[i], moving i past what it
-// took; rules_arguments.cpp.
+// Reads --rules FILE, --project-rules or --rules-default at words[i], moving
+// i past what it took; rules_arguments.cpp.
 bool ParseRulesOption(const std::vector<std::string>& words, size_t& i, LibraryArguments& arguments,
                       std::string& error);
 

@@ -114,6 +114,9 @@ struct Design {
     // What the reader changed and the run should be told of, in one line
     // naming the file and the place; empty when nothing.
     std::string readerNotice;
+    bool fromKicad = false;  // read from a KiCad netlist
+    std::string schematic;   // a KiCad netlist's root schematic, as it names it; empty: none named
+    std::string projectFile;  // the KiCad project whose rules were applied; empty: none
 
     // Adds a property of the record whose initials are `initials`.
     void addProperty(Text name, Text value, Initials& initials) {

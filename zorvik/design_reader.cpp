@@ -1,11 +1,14 @@
 #include "design_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string_view>
 
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "part_numbers.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -40,10 +43,13 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
                                              : ReadKicadXml(path, text, netlist, error);
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
+    design.fromKicad = ok;
     if (ok && ruleInputs != nullptr) {
         // The netlist's texts now lie in the design's stores.
         for (const KicadNet& net : netlist.nets) {
-            ruleInputs->push_back({UnescapeKicad(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
+            if (net.leftOut) continue;
+            // KiCad matches the name as it keeps it, its escapes ("{slash}") and all.
+            ruleInputs->push_back({std::string(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
         }
     }
     return ok;
@@ -80,20 +86,79 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     return ok;
 }
 
+// The project reader's notices go out with the design reader's.
+void AddNotices(const std::vector<std::string>& notices, Design& design) {
+    for (const std::string& notice : notices) {
+        if (!design.readerNotice.empty()) design.readerNotice += "\n";
+        design.readerNotice += notice;
+    }
+}
+
+// The project file of the KiCad netlist at `path` whose root schematic is
+// `schematic`: NAME.kicad_pro beside the schematic (KiCad names the project
+// after its root schematic), else beside the netlist. A schematic written
+// on Windows is named with backslashes; either separator counts.
+bool FindProject(const std::string& path, const std::string& schematic, std::string& project, std::string& error) {
+    if (schematic.empty()) {
+        error = path + ": --project-rules: the design names no KiCad root schematic, so its project cannot be found;"
+                       " name the project file with --rules FILE.kicad_pro";
+        return false;
+    }
+    const size_t slash = schematic.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : schematic.substr(0, slash + 1);
+    std::string base = schematic.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
+    const std::string fileName = base + ".kicad_pro";
+    const size_t netlistSlash = path.rfind('/');
+    const std::string beside = (netlistSlash == std::string::npos ? std::string() : path.substr(0, netlistSlash + 1)) + fileName;
+    const std::string besideSchematic = folder + fileName;
+    for (const std::string* candidate : {&besideSchematic, &beside}) {
+        if (!folder.empty() || candidate == &beside) {
+            struct stat st {};
+            if (::stat(candidate->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                project = *candidate;
+                return true;
+            }
+        }
+    }
+    error = path + ": --project-rules: no KiCad project " + (folder.empty() ? "" : besideSchematic + " (beside the root schematic the netlist names) nor ") +
+            beside + " (beside the netlist); name the project file with --rules FILE.kicad_pro";
+    return false;
+}
+
 }  // namespace
 
 bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames) {
     return Read(path, design, error, nullptr, kicadNetNames);
 }
 
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
-                bool kicadNetNames) {
-    if (rules.projectFile.empty()) return Read(path, design, error, nullptr, kicadNetNames);
-    ProjectRules project;
-    if (!ReadProjectRules(rules.projectFile, project, error)) return false;
-    std::vector<NetRuleInput> inputs;
-    if (!Read(path, design, error, &inputs, kicadNetNames)) return false;
-    ApplyProjectRules(project, rules.withDefault, inputs, design);
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error) {
+    if (options.projectRules) {
+        // The design first: it names the project.
+        std::vector<NetRuleInput> inputs;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        std::string projectFile;
+        ProjectRules project;
+        if (!FindProject(path, design.schematic, projectFile, error) ||
+            !ReadProjectRules(projectFile, project, error)) {
+            design = Design{};
+            return false;
+        }
+        ApplyProjectRules(project, options.withDefault, inputs, design);
+        design.projectFile = projectFile;
+        AddNotices(project.notices, design);
+    } else if (options.projectFile.empty()) {
+        if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
+    } else {
+        ProjectRules project;
+        if (!ReadProjectRules(options.projectFile, project, error)) return false;
+        std::vector<NetRuleInput> inputs;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        ApplyProjectRules(project, options.withDefault, inputs, design);
+        design.projectFile = options.projectFile;
+        AddNotices(project.notices, design);
+    }
+    TakePartNumbers(options.partNumberFields, design);
     return true;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "design.h"
 
 namespace zorvik {
@@ -13,15 +15,33 @@ namespace zorvik {
 // KiCad netlist's unnamed nets keep the names KiCad gave them.
 bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames = false);
 
-// The design rules a run takes from a KiCad project file, if any.
-struct DesignRules {
-    std::string projectFile;   // empty: no rules
+// What a run asks of the reading beyond the design itself.
+struct DesignOptions {
+    std::string projectFile;   // the KiCad project whose rules apply; empty: no rules
+    // The rules of the project the KiCad netlist came from: the .kicad_pro
+    // named after the root schematic the netlist names, beside it, else
+    // beside the netlist; when neither is there, the read fails naming both.
+    bool projectRules = false;
     bool withDefault = false;  // the Default class's values go to nets of no other class
+    bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
+    std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
 };
 
-// The same, then the rules of `rules.projectFile` go onto the nets; a bad
-// project file fails the read, with the file, line and column.
-bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
-                bool kicadNetNames = false);
+// The same, then the rules of `options.projectFile` go onto the nets (a bad
+// project file fails the read, with the file, line and column) and the
+// part numbers are taken from the fields named.
+// What the library's command line asks of the reading.
+inline DesignOptions OptionsOf(const LibraryArguments& args) {
+    DesignOptions options;
+    options.projectFile = args.rulesFile;
+    options.projectRules = args.projectRules;
+    options.withDefault = args.rulesDefault;
+    options.kicadNetNames = args.kicadNetNames;
+    options.partNumberFields = args.partNumberFields;
+    return options;
+}
+
+// With `options.projectRules`, the project file found is `design.projectFile`.
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
 
 }  // namespace zorvik

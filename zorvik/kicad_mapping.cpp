@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
@@ -74,6 +75,21 @@ uint8_t KicadPinType(std::string_view pintype) {
 }
 
 namespace {
+
+// KiCad 6 and later mark a symbol that is not to be placed on the board
+// (its "exclude from board" attribute, KiCad 6's on_board set to no, or, from
+// KiCad 9, a sheet excluded from the board) with a property of this name and
+// no value. KiCad's own netlist for its board editor leaves such symbols out;
+// the netlist it hands a generator keeps them with the mark, and their pins
+// in the nets.
+constexpr std::string_view kOffBoard = "exclude_from_board";
+
+bool IsOffBoard(const KicadNetlist& netlist, const KicadComponent& kc) {
+    for (uint32_t i = 0; i < kc.propertyCount; ++i) {
+        if (netlist.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
+    }
+    return false;
+}
 
 bool IsMadeUpName(std::string_view name) {
     return name.rfind("Net-(", 0) == 0 || name.rfind("unconnected-(", 0) == 0;
@@ -309,6 +325,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
     // The codes first: a bad one writes nothing.
     if (!CheckNetCodes(path, text, netlist, error)) return false;
 
+    design.schematic = std::string(netlist.view(netlist.designSource));
     design.unescaped = std::move(netlist.decoded);
     TextStore store(design);
 
@@ -327,8 +344,21 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
     ReserveRecords(design.pins, netlist.nodes.size(), large);
     ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
 
+    // The references of the parts kept off the board: neither they nor
+    // their pins are written.
+    std::unordered_set<std::string_view> offBoard;
+    for (const KicadComponent& kc : netlist.components) {
+        if (IsOffBoard(netlist, kc)) offBoard.insert(design.view(kc.ref));
+    }
+    size_t offBoardParts = 0;
+    size_t offBoardNets = 0;
+
     FirstNames names(design, store);
     for (const KicadComponent& kc : netlist.components) {
+        if (!offBoard.empty() && IsOffBoard(netlist, kc)) {
+            ++offBoardParts;
+            continue;
+        }
         Component c;
         c.reference = store(kc.ref);
         c.device = store(kc.value);
@@ -351,7 +381,15 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
     const Text kindL = Store(design, "L");
     const Text kindN = Store(design, "N");
     const Text className = Store(design, "Class");
-    for (const KicadNet& kn : netlist.nets) {
+    for (KicadNet& kn : netlist.nets) {
+        // A net whose every pin is on parts kept off the board is not on the board either.
+        if (!offBoard.empty() && kn.nodeCount > 0 &&
+            std::all_of(netlist.nodes.begin() + kn.firstNode, netlist.nodes.begin() + kn.firstNode + kn.nodeCount,
+                        [&](const KicadNode& node) { return offBoard.count(design.view(node.ref)) != 0; })) {
+            ++offBoardNets;
+            kn.leftOut = true;
+            continue;
+        }
         Net n;
         const std::string_view name = design.view(kn.name);
         const bool madeUp = !kicadNetNames && IsMadeUpName(name);
@@ -366,6 +404,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         n.firstPin = static_cast<uint32_t>(design.pins.size());
         for (uint32_t i = 0; i < kn.nodeCount; ++i) {
             const KicadNode& node = netlist.nodes[kn.firstNode + i];
+            if (!offBoard.empty() && offBoard.count(design.view(node.ref)) != 0) continue;
             Pin p;
             p.reference = store(node.ref);
             p.number = store(node.pin);
@@ -382,6 +421,19 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         const size_t n = store.changed();
         design.readerNotice = place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
                               " line breaks or other control characters; each run of them is written as one blank";
+    }
+    if (offBoardParts > 0) {
+        if (!design.readerNotice.empty()) design.readerNotice += "\n";
+        design.readerNotice += path + ": " + std::to_string(offBoardParts) +
+                               (offBoardParts == 1 ? " component is" : " components are") +
+                               " kept off the board in KiCad (exclude_from_board); " +
+                               (offBoardParts == 1 ? "it is" : "they are") + " left out of the netlist with " +
+                               (offBoardParts == 1 ? "its" : "their") + " pins";
+        if (offBoardNets > 0) {
+            design.readerNotice += ", and so " + std::string(offBoardNets == 1 ? "is 1 net" : "are ") +
+                                   (offBoardNets == 1 ? "" : std::to_string(offBoardNets) + " nets") + " that only " +
+                                   (offBoardParts == 1 ? "it was" : "they were") + " on";
+        }
     }
     return true;
 }

@@ -43,9 +43,11 @@ struct KicadNet {
     Text name;
     Text netClass;
     uint32_t firstNode = 0, nodeCount = 0;  // in KicadNetlist::nodes
+    bool leftOut = false;  // set by the mapping: every pin is on parts kept off the board
 };
 
 struct KicadNetlist {
+    Text designSource;  // the root schematic's path, as the design names it
     Text title, date, rev, company, source;
     Text comments[4];
     std::vector<KicadComponent> components;
@@ -99,6 +101,9 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
 // netlist's decoded texts move into the design.
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
+// Components KiCad keeps off the board (a property "exclude_from_board") are
+// left out, with their pins, and so is a net of no other pins (its
+// `leftOut` is set); `design.readerNotice` says how many.
 bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
                      std::string& error, bool kicadNetNames = false);
 

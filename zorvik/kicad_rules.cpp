@@ -1,15 +1,13 @@
-// GCC 12 with the sanitizers warns of an uninitialised std::function inside
-// the standard library's own regular expression compiler (a false alarm in
-// <regex>, not in this file's code).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "kicad_rules.h"
 
+#include <re2/re2.h>
 #include <simdjson.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
+#include "control_characters.h"
 #include "json_failure.h"
 #include "source_file.h"
 
@@ -155,21 +153,66 @@ private:
                 if (!readArrayOrNull(value, key, [this](ondemand::value& v) { return readPattern(v); })) return false;
             } else if (key == "netclass_assignments") {
                 if (!token.empty() && token[0] == '{' && !readAssignments(value)) return false;
+            } else if (key == "meta" && !token.empty() && token[0] == '{') {
+                if (!readMeta(value)) return false;
             }
         }
         // Patterns name classes that may come later in the file.
         for (size_t i = 0; i < patternClassNames_.size(); ++i) {
             const NetClassRule* rule = rules_.find(patternClassNames_[i]);
             if (rule == nullptr) {
-                rules_.classes.push_back({patternClassNames_[i], {}, {}, {}});
+                rules_.classes.push_back({patternClassNames_[i], {}, {}, {}, true});
                 rule = &rules_.classes.back();
             }
             rules_.patterns[i].classIndex = static_cast<size_t>(rule - rules_.classes.data());
         }
-        for (const auto& [net, name] : listedNets_) {
-            if (const NetClassRule* rule = rules_.find(name)) {
-                rules_.classOfNet.emplace(net, static_cast<size_t>(rule - rules_.classes.data()));
+        rules_.version = version_ >= 0 ? version_ : InferredVersion();
+        if (rules_.version <= 2) {
+            // KiCad 6: a net named in two lists is in the later class.
+            for (const auto& [net, name] : listedNets_) {
+                if (const NetClassRule* rule = rules_.find(name)) rules_.assigned[net] = {indexOf(rule)};
             }
+        } else {
+            for (const auto& [net, names] : assignedNets_) {
+                std::vector<size_t>& to = rules_.assigned[net];
+                for (const std::string& name : names) {
+                    const NetClassRule* rule = rules_.find(name);
+                    if (rule == nullptr) {
+                        rules_.classes.push_back({name, {}, {}, {}, true});
+                        rule = &rules_.classes.back();
+                    }
+                    to.push_back(indexOf(rule));
+                    if (rules_.version == 3) break;  // KiCad 7 and 8 assign one class
+                }
+            }
+        }
+        return true;
+    }
+
+    size_t indexOf(const NetClassRule* rule) const { return static_cast<size_t>(rule - rules_.classes.data()); }
+
+    // A project without net_settings' own version, by what it holds.
+    int InferredVersion() const {
+        for (const NetClassRule& rule : rules_.classes) {
+            if (rule.priority) return 4;
+        }
+        if (!rules_.patterns.empty() || !assignedNets_.empty()) return 3;
+        return listedNets_.empty() ? 4 : 2;
+    }
+
+    bool readMeta(ondemand::value& meta) {
+        ondemand::object object;
+        if (auto e = meta.get_object().get(object)) return failHere(e);
+        for (auto result : object) {
+            std::string_view key;
+            ondemand::value v;
+            if (!nextField(std::move(result), key, v)) return false;
+            if (key != "version") continue;
+            int64_t version = 0;
+            if (v.get_int64().get(version) || version < 0) {
+                return failType(Trimmed(v.raw_json_token()), "version", "a whole number");
+            }
+            version_ = static_cast<int>(std::min<int64_t>(version, 1000));
         }
         return true;
     }
@@ -261,6 +304,7 @@ private:
         if (auto e = value.get_object().get(object)) return failHere(e);
         std::string className;
         NetClassPattern pattern;
+        const char* patternAt = nullptr;
         bool haveClass = false;
         bool havePattern = false;
         for (auto result : object) {
@@ -271,6 +315,7 @@ private:
                 if (!readText(v, key, className)) return false;
                 haveClass = true;
             } else if (key == "pattern") {
+                patternAt = v.raw_json_token().data();
                 if (!readText(v, key, pattern.pattern)) return false;
                 havePattern = true;
             }
@@ -278,17 +323,82 @@ private:
         if (!haveClass || !havePattern) {
             return failAt(token.data(), "a net class pattern needs both \"netclass\" and \"pattern\"");
         }
-        std::string anchored = pattern.pattern;
-        if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
-        if (anchored.back() != '$' || anchored.size() == 1) anchored += '$';
-        try {
-            pattern.regex.emplace(anchored, std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            pattern.regex.reset();  // not a regular expression: a wildcard pattern only
-        }
+        if (!compile(pattern, patternAt)) return false;
         rules_.patterns.push_back(std::move(pattern));
         patternClassNames_.push_back(std::move(className));
         return true;
+    }
+
+    // The pattern's regular expression, anchored as KiCad anchors it: "^"
+    // before and "$" after, as text, where it does not already start or end
+    // with one. Past the limits the project is refused; a pattern the engine
+    // cannot take is a wildcard only, told with its place, unless it fails
+    // for a repetition with nothing to repeat ("*_FB", "+*"): that is no
+    // regular expression for KiCad either, but a wildcard pattern.
+    bool compile(NetClassPattern& pattern, const char* at) {
+        const std::string& text = pattern.pattern;
+        if (text.size() > kMaxPatternBytes) {
+            return failAt(at, "net class pattern is " + std::to_string(text.size()) + " bytes long; at most " +
+                                  std::to_string(kMaxPatternBytes) + " are allowed");
+        }
+        if (const size_t depth = Nesting(text); depth > kMaxPatternNesting) {
+            return failAt(at, "net class pattern nests groups " + std::to_string(depth) + " deep; at most " +
+                                  std::to_string(kMaxPatternNesting) + " are allowed");
+        }
+        std::string anchored = text;
+        if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
+        if (anchored.back() != '$' || anchored.size() == 1) anchored += '$';
+        RE2::Options options;
+        options.set_log_errors(false);
+        auto regex = std::make_shared<const RE2>(anchored, options);
+        if (regex->ok()) {
+            pattern.regex = std::move(regex);
+            return true;
+        }
+        const RE2::ErrorCode code = regex->error_code();
+        if (code != RE2::ErrorRepeatArgument && code != RE2::ErrorRepeatOp) {
+            rules_.notices.push_back(JsonFailure(path_, "project", begin_, size_, 0, static_cast<size_t>(at - begin_),
+                                                 "net class pattern \"" + Shown(text) +
+                                                     "\" is not a regular expression the matcher takes (" +
+                                                     Shown(regex->error()) + "); it is matched as a wildcard only"));
+        }
+        return true;
+    }
+
+    // How deep the groups of a regular expression nest (parentheses outside
+    // bracket expressions and escapes).
+    static size_t Nesting(std::string_view text) {
+        size_t depth = 0, deepest = 0;
+        bool inBrackets = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\') {
+                ++i;
+            } else if (inBrackets) {
+                if (c == ']') inBrackets = false;
+            } else if (c == '[') {
+                inBrackets = true;
+                if (i + 1 < text.size() && text[i + 1] == ']') ++i;  // "[]...]": the first ']' is literal
+            } else if (c == '(') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == ')' && depth > 0) {
+                --depth;
+            }
+        }
+        return deepest;
+    }
+
+    // A text as a message may show it: control characters by their names.
+    static std::string Shown(std::string_view text) {
+        std::string shown;
+        for (const char c : text) {
+            if (IsControlCharacter(static_cast<unsigned char>(c))) {
+                shown += "<" + ControlCharacterName(static_cast<unsigned char>(c)) + ">";
+            } else {
+                shown += c;
+            }
+        }
+        return shown;
     }
 
     // Classes that netclass labels gave to nets: net name to a class name, or
@@ -302,21 +412,21 @@ private:
             if (!nextField(std::move(result), key, v)) return false;
             const std::string net(key);
             const std::string_view token = v.raw_json_token();
+            std::vector<std::string> names;
             if (!token.empty() && token[0] == '"') {
                 std::string name;
                 if (!readText(v, "netclass_assignments", name)) return false;
-                listedNets_.emplace_back(net, std::move(name));
+                names.push_back(std::move(name));
             } else if (!token.empty() && token[0] == '[') {
-                bool first = true;
                 const bool ok = readArrayOrNull(v, "netclass_assignments", [&](ondemand::value& element) {
                     std::string name;
                     if (!readText(element, "netclass_assignments", name)) return false;
-                    if (first) listedNets_.emplace_back(net, std::move(name));
-                    first = false;
+                    names.push_back(std::move(name));
                     return true;
                 });
                 if (!ok) return false;
             }
+            if (!names.empty()) assignedNets_.emplace_back(net, std::move(names));
         }
         return true;
     }
@@ -341,7 +451,7 @@ private:
 
     bool failStage1(error_code e) {
         if (e == EMPTY) {
-            error_ = path_ + ": the project file is empty";
+            error_ = path_ + ":1:1: the project file is empty";
             return false;
         }
         return failAt(begin_ + IndexingFaultAt(e, begin_, size_, size_), Explain(e));
@@ -356,7 +466,9 @@ private:
     ondemand::parser parser_;
     ondemand::document doc_;
     std::vector<std::string> patternClassNames_;
-    std::vector<std::pair<std::string, std::string>> listedNets_;  // net, class name
+    std::vector<std::pair<std::string, std::string>> listedNets_;  // KiCad 6 class lists: net, class name
+    std::vector<std::pair<std::string, std::vector<std::string>>> assignedNets_;  // net, class names
+    int version_ = -1;  // net_settings' version; -1: not given
 };
 
 Text Store(Design& design, std::string_view text) {
@@ -381,25 +493,47 @@ std::vector<std::string> ClassesOf(const ProjectRules& rules, const NetRuleInput
         }
         return names;
     }
-    if (const auto listed = rules.classOfNet.find(net.fullName); listed != rules.classOfNet.end()) {
-        const std::string& name = rules.classes[listed->second].name;
-        if (name != kDefaultClass) names.push_back(name);
+    std::vector<size_t> classes;
+    if (const auto assigned = rules.assigned.find(net.fullName); assigned != rules.assigned.end()) {
+        classes = assigned->second;
+    }
+    if (rules.version == 3) {
+        // KiCad 7 and 8: the label's class, else the first pattern that
+        // matches, alone; a class the project does not define is Default.
+        if (classes.empty()) {
+            for (const NetClassPattern& pattern : rules.patterns) {
+                if (pattern.matches(net.fullName)) {
+                    classes.push_back(pattern.classIndex);
+                    break;
+                }
+            }
+        }
+        if (!classes.empty() && !rules.classes[classes.front()].implicit &&
+            rules.classes[classes.front()].name != kDefaultClass) {
+            names.push_back(rules.classes[classes.front()].name);
+        }
         return names;
     }
-    std::vector<size_t> matched;
-    for (const NetClassPattern& pattern : rules.patterns) {
-        if (std::find(matched.begin(), matched.end(), pattern.classIndex) != matched.end()) continue;
-        if (rules.classes[pattern.classIndex].name == kDefaultClass) continue;
-        if (pattern.matches(net.fullName)) matched.push_back(pattern.classIndex);
+    if (rules.version >= 4) {
+        for (const NetClassPattern& pattern : rules.patterns) {
+            if (std::find(classes.begin(), classes.end(), pattern.classIndex) != classes.end()) continue;
+            if (pattern.matches(net.fullName)) classes.push_back(pattern.classIndex);
+        }
+        // By priority, then by name; a class the project does not define
+        // comes just before Default.
+        const auto priority = [&](size_t i) {
+            const NetClassRule& rule = rules.classes[i];
+            if (rule.implicit) return int64_t{INT32_MAX} - 1;
+            return rule.priority.value_or(rule.name == kDefaultClass ? int64_t{INT32_MAX} : 0);
+        };
+        std::sort(classes.begin(), classes.end(), [&](size_t a, size_t b) {
+            const int64_t pa = priority(a), pb = priority(b);
+            return pa != pb ? pa < pb : rules.classes[a].name < rules.classes[b].name;
+        });
     }
-    // A project that ranks its classes (KiCad 9 on) orders a net's classes
-    // by rank; otherwise the first pattern that matches comes first.
-    std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {
-        const auto& pa = rules.classes[a].priority;
-        const auto& pb = rules.classes[b].priority;
-        return pa && pb && *pa < *pb;
-    });
-    for (size_t index : matched) names.push_back(rules.classes[index].name);
+    for (size_t index : classes) {
+        if (rules.classes[index].name != kDefaultClass) names.push_back(rules.classes[index].name);
+    }
     return names;
 }
 
@@ -448,7 +582,9 @@ bool WildcardMatches(std::string_view pattern, std::string_view text) {
 
 bool NetClassPattern::matches(std::string_view name) const {
     if (WildcardMatches(pattern, name)) return true;
-    return regex && std::regex_match(name.begin(), name.end(), *regex);
+    // A match that starts at the name's first character, wherever it ends.
+    return regex && regex->Match(re2::StringPiece(name.data(), name.size()), 0, name.size(), RE2::ANCHOR_START,
+                                 nullptr, 0);
 }
 
 const NetClassRule* ProjectRules::find(std::string_view name) const {

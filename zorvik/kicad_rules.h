@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <optional>
-#include <regex>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "design.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace zorvik {
 
@@ -21,25 +25,49 @@ struct NetClassRule {
     std::optional<std::string> clearance;   // millimetres, the number as the project writes it
     std::optional<std::string> trackWidth;  // the same
     std::optional<int64_t> priority;        // KiCad 9 and later: lower comes first
+    bool implicit = false;  // named by a pattern or an assignment, not among the project's classes
 };
 
-// A class's name pattern, matched against a net's whole name in KiCad's two
-// ways: as a regular expression, anchored at both ends, and as a wildcard
-// pattern (`*` any run of characters, `?` any one character). Either match
-// is a match; a pattern that is not a valid regular expression is used as a
-// wildcard pattern only.
+// A class's name pattern, matched against a net's name in KiCad's two ways:
+// as a regular expression with "^" put before it and "$" after it as text,
+// where it does not already start or end with one, which must match from the
+// name's first character (so "A|B" reads "^A|B$": A is matched as a prefix);
+// and as a wildcard pattern over the whole name (`*` any run of characters,
+// `?` any one character). Either match is a match; a pattern that is not a
+// valid regular expression is used as a wildcard pattern only.
+//
+// Patterns come from outside the tool, so the regular expression is matched
+// by an engine that takes time linear in the name and keeps no stack of
+// calls (RE2), whose syntax is close to KiCad's for the constructs patterns
+// use; one it cannot take is a wildcard pattern only, and the project's
+// reader says so. Both matchers are iterative.
 struct NetClassPattern {
     std::string pattern;
     size_t classIndex = 0;
-    std::optional<std::regex> regex;
+    std::shared_ptr<const re2::RE2> regex;  // null: a wildcard pattern only
 
     bool matches(std::string_view name) const;
 };
 
+// Limits on a pattern, past which the project is refused at the pattern.
+constexpr size_t kMaxPatternBytes = 1000;
+constexpr size_t kMaxPatternNesting = 100;
+
+// Which KiCad's rules the project follows, by the version of its
+// net_settings: up to 2 KiCad 6 (class lists, where a net named in two lists
+// is in the later class), 3 KiCad 7 and 8 (a net's label assignment, else the
+// first pattern that matches, alone), 4 and on KiCad 9 and later (every class
+// assigned or matched, by priority, then by name).
 struct ProjectRules {
+    int version = 4;
     std::vector<NetClassRule> classes;  // Default among them, if the project has it
-    std::unordered_map<std::string, size_t> classOfNet;  // KiCad 6 class lists
-    std::vector<NetClassPattern> patterns;               // in the project's order
+    // Classes given to nets by name: KiCad 6's class lists, or the label
+    // assignments of KiCad 7 and later (every one of them from KiCad 9 on).
+    std::unordered_map<std::string, std::vector<size_t>> assigned;
+    std::vector<NetClassPattern> patterns;  // in the project's order
+    // What the reader has to tell the run: each pattern taken as a wildcard
+    // only, with its place, one line each.
+    std::vector<std::string> notices;
 
     const NetClassRule* find(std::string_view name) const;
 };
@@ -50,7 +78,8 @@ struct ProjectRules {
 bool ReadProjectRules(const std::string& path, ProjectRules& rules, std::string& error);
 
 // What the rules need of one net beyond the design: its whole name as the
-// schematic has it, and the class the netlist gives it (empty: none given).
+// netlist writes it (KiCad's escapes such as "{slash}" kept, as KiCad matches
+// it), and the class the netlist gives it (empty: none given).
 struct NetRuleInput {
     std::string fullName;
     std::string netlistClass;

@@ -273,6 +273,7 @@ private:
     KicadNet net_;
     size_t netAt_ = 0;
     Slot code_, name_, class_;
+    Slot designSource_;  // the root schematic the design names
     FirstControl nodeControl_;
     Slot nodeRef_, nodePin_, nodeFunction_, nodeType_;
 };
@@ -297,6 +298,7 @@ Role Reader::roleOf(Role parent, std::string_view keyword, Slot*& slot) {
             if (keyword == "nets") return Role::Nets;
             return Role::Skip;
         case Role::Design:
+            if (keyword == "source") return Take(designSource_, slot);
             return keyword == "sheet" && !rootFound_ ? Role::Sheet : Role::Skip;
         case Role::Sheet:
             if (keyword == "number") return Take(sheet_.number, slot);
@@ -419,6 +421,7 @@ void Reader::end(Role role) {
                 note(b.commentControl);
             }
             haveRoot_ = rootFound_ = false;
+            netlist_.designSource = designSource_.text;
             break;
         }
         case Role::Field:

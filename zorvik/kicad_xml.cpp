@@ -162,6 +162,7 @@ bool XmlReader::checkDocument(const pugi::xml_document& doc) {
 
 void XmlReader::readContent(const pugi::xml_node& root) {
     const pugi::xml_node design = root.child("design");
+    netlist_.designSource = textOf(design.child("source").text().get());
     pugi::xml_node sheet;
     for (pugi::xml_node s : design.children("sheet")) {
         if (!sheet) sheet = s;

@@ -152,6 +152,7 @@ private:
     KicadNet net_;
     size_t netNameControl_ = kNone, nodeControl_ = kNone;
     TextSlot* slot_ = nullptr;  // the text element being read
+    TextSlot designSource_;  // the root schematic the design names
 };
 
 bool StreamReader::value(size_t start, size_t end, bool attribute, Text& out) {
@@ -282,6 +283,7 @@ bool StreamReader::startTag(Role parent, Role& role) {
 }
 
 TextSlot* StreamReader::textSlot(Role parent, std::string_view name) {
+    if (parent == Role::Design && name == "source") return &designSource_;
     if (parent == Role::TitleBlock) {
         static constexpr std::string_view kNames[] = {"title", "date", "rev", "company", "source"};
         for (int i = 0; i < 5; ++i) {
@@ -506,6 +508,7 @@ bool StreamReader::read() {
     if (!element(Role::Document, 0)) return false;
     while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
     if (pos_ != text_.size()) return false;
+    netlist_.designSource = designSource_.text;
     Order(netlist_.firstControlAt, titleControl_);
     Order(netlist_.firstControlAt, componentControl_);
     Order(netlist_.firstControlAt, netControl_);

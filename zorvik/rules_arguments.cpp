@@ -8,6 +8,10 @@ bool ParseRulesOption(const std::vector<std::string>& words, size_t& i, LibraryA
         arguments.rulesDefault = true;
         return true;
     }
+    if (words[i] == "--project-rules") {
+        arguments.projectRules = true;
+        return true;
+    }
     if (i + 1 >= words.size() || words[i + 1].empty()) {
         error = "bad command line: --rules needs a KiCad project file";
         return false;

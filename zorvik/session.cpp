@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "design_reader.h"
 #include "net_order.h"
+#include "part_numbers.h"
 
 namespace zorvik {
 
@@ -50,14 +51,28 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design_, error, args.kicadNetNames)) {
+    if (!ReadDesign(args.design, OptionsOf(args), design_, error)) return failed();
+    // The project found from the design is never an output either.
+    if (args.projectRules && (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
+        error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }
+    designPath_ = args.design;
+    partNumberFields_ = args.partNumberFields;
     if (!netlist_.create(output, error)) return failed();
     return true;
 }
 
 bool Session::finish(std::string& error) {
+    // What the run leaves to say, from the design, before the design is let go.
+    afterRunNotice_.clear();
+    if (design_.fromKicad && !design_.components.empty()) {
+        for (int source = 0; source < kArticleSourceCount; ++source) {
+            if (articleAsked_[source] && !articleFound_[source]) {
+                afterRunNotice_ = NoArticleNotice(designPath_, design_, source, partNumberFields_);
+            }
+        }
+    }
     // The log first: a netlist whose log could not be written whole is
     // not put in place.
     if (!log_.flush(error)) {

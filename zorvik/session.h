@@ -10,6 +10,7 @@
 #include "design.h"
 #include "net_order.h"
 #include "output_files.h"
+#include "part_numbers.h"
 
 namespace zorvik {
 
@@ -24,6 +25,18 @@ public:
     bool finish(std::string& error);
     // What the design reader changed, for the user; empty when nothing.
     const std::string& readerNotice() const { return design_.readerNotice; }
+    // What a finished run leaves to say: why no article was written, when
+    // none of a KiCad netlist's components had the property the formatter
+    // asked for it (see NoArticleNotice); empty when nothing.
+    const std::string& afterRunNotice() const { return afterRunNotice_; }
+    // A part property lookup the formatter made for the current component,
+    // and what it found.
+    void notePartLookup(const char* name, const Property* found) {
+        const int source = ArticleSourceIndex(name);
+        if (source < 0) return;
+        articleAsked_[source] = true;
+        if (found != nullptr && found->value.length() > 0) articleFound_[source] = true;
+    }
 
     void setPinMap(int32_t type, std::string_view name);
     void setCharSet(std::string_view digits);
@@ -90,6 +103,11 @@ private:
     std::string numberText_;
     NetlistFile netlist_;
     SessionLog log_;
+    std::string designPath_;
+    std::vector<std::string> partNumberFields_;
+    bool articleAsked_[kArticleSourceCount] = {};
+    bool articleFound_[kArticleSourceCount] = {};
+    std::string afterRunNotice_;
 };
 
 }  // namespace zorvik
