@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -129,6 +130,59 @@ std::string Xml(const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<export version=\"E\">\n" + body + "\n</export>\n";
 }
 
+// A KiCad net of `code` and `name` whose one pin is `ref` `pin`.
+std::string SexprNode(const std::string& ref, const std::string& pin) {
+    return "(node (ref \"" + ref + "\") (pin \"" + pin + "\"))";
+}
+std::string SexprNetOf(const std::string& code, const std::string& name, const std::string& nodes) {
+    return "  (net (code \"" + code + "\") (name \"" + name + "\") " + nodes + ")\n";
+}
+std::string SexprWith(const std::string& comps, const std::string& nets) {
+    return "(export (version \"E\")\n (components\n" + comps + " )\n (nets\n" + nets + "))\n";
+}
+std::string SexprComp(const std::string& ref) { return "  (comp (ref \"" + ref + "\") (value \"10k\"))\n"; }
+
+// The project file the --rules rows read, {dir}/p.kicad_pro.
+std::function<bool(const fs::path&)> WithProject(const std::string& project) {
+    return [project](const fs::path& dir) {
+        WriteFile(dir / "p.kicad_pro", project);
+        return true;
+    };
+}
+const std::vector<std::string> kWithRules = {"{design}", "-o", "{out}", "--rules", "{dir}/p.kicad_pro"};
+const std::vector<std::string> kWithLog = {"{design}", "-o", "{out}", "--log", "{dir}/run.log"};
+
+// A run that failed: one line on standard error, the same line alone in the
+// log, and the old netlist untouched.
+void RefusedInOneLine(const fs::path& dir, const ToolResult& r) {
+    OldNetlistStays(dir, r);
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_EQ(r.err, ReadFileOr(dir / "run.log", "")) << r.err;
+}
+
+// The netlist written holds `text`.
+std::function<void(const fs::path&, const ToolResult&)> Holds(std::vector<std::string> texts) {
+    return [texts](const fs::path& dir, const ToolResult& r) {
+        NewNetlistWithoutControls(dir, r);
+        const std::string netlist = ReadFileOr(dir / "out.net", "");
+        for (const std::string& text : texts) EXPECT_NE(std::string::npos, netlist.find(text)) << netlist;
+    };
+}
+
+// The session log holds `lines`, in this order, between Initializing and
+// Done, and the netlist holds `texts`.
+std::function<void(const fs::path&, const ToolResult&)> LogsAndHolds(std::vector<std::string> lines,
+                                                                     std::vector<std::string> texts) {
+    return [lines, texts](const fs::path& dir, const ToolResult& r) {
+        std::string expected = "Initializing\n";
+        for (const std::string& line : lines) expected += line + "\n";
+        expected += "Done\n";
+        if (!lines.empty()) expected += "Netlister reported errors -- check Session Log\n";
+        EXPECT_EQ(expected, r.err);
+        Holds(texts)(dir, r);
+    };
+}
+
 class HostileTest : public testing::TestWithParam<Case> {};
 
 TEST_P(HostileTest, RefusedOrMadeHarmless) {
@@ -225,6 +279,95 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"xml_net_code_repeated",
              Xml("<nets><net code=\"1\" name=\"A\"/>\n<net code=\"1\" name=\"B\"/></nets>"), "xml", kPlain, 2,
              "design.xml:4:12: net code 1 is given to two nets (the first at 3:18)", {}, OldNetlistStays, {}},
+        // Texts a message quotes are shown with their control characters
+        // escaped: they cannot end the line or forge another.
+        Case{"kicad_net_code_forging_log_lines", Sexpr(SexprNet("(code \"1\\nDone\\nNetlister reported no errors\")", "A")),
+             "net", kWithLog, 2,
+             "design.net:5:14: net code \"1\\nDone\\nNetlister reported no errors\" is not a number from 0 to 2147483647",
+             {}, RefusedInOneLine, {}},
+        Case{"xml_net_code_forging_log_lines", Xml("<nets><net code=\"1&#10;Done&#13;\" name=\"A\"/></nets>"), "xml",
+             kWithLog, 2, "design.xml:3:18: net code \"1\\nDone\\r\" is not a number", {}, RefusedInOneLine, {}},
+        Case{"kicad_root_keyword_forging_log_lines", "(\"x\\nDone\" (version \"E\"))\n", "net", kWithLog, 2,
+             "design.net:1:1: not a KiCad netlist: found (x\\nDone ...), expected (export ...)", {}, RefusedInOneLine,
+             {}},
+        Case{"kicad_terminal_escape_after_the_end", Sexpr(SexprNet("(code \"1\")", "A")) + "x\x1b[2J\x07\n", "net",
+             kWithLog, 2, "design.net:7:1: found 'x\\x1B[2J\\x07' after the end of the netlist", {}, RefusedInOneLine,
+             {}},
+        // The project file's class names reach the netlist as KiCad's texts
+        // do: each run of control characters one blank, and a notice.
+        Case{"project_class_name_forging_a_record", Sexpr(SexprNet("(code \"1\")", "A")), "net", kWithRules, 0,
+             "p.kicad_pro:1:60: 2 texts hold line breaks or other control characters; each run of them is written "
+             "as one blank",
+             WithProject(R"({"meta":{"version":3},"net_settings":{"classes":[{"name":"P\r\n.cmp (dev='X',typ='X') )"
+                         R"('FORGED' ","clearance":0.2}],"netclass_assignments":{"A":"P\r\n.cmp (dev='X',typ='X') )"
+                         R"('FORGED' "}}})"),
+             Holds({"A (option='clearance:0.2 class:P .cmp (dev='X',typ='X') 'FORGED' ')"}), {}},
+        Case{"kicad_netlist_class_with_rules", Sexpr(SexprNet("(code \"1\") (class \"P{return}X\")", "A")), "net",
+             kWithRules, 0, "design.net:5:28: 1 text holds line breaks",
+             WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P X","clearance":0.3}]}})"),
+             Holds({"A (option='clearance:0.3 class:P X')"}), {}},
+        // A name the library makes up never names another net.
+        Case{"kicad_unnamed_net_named_like_a_named_net",
+             SexprWith(SexprComp("R1") + SexprComp("R2"),
+                       SexprNetOf("1", "X00005", SexprNode("R1", "1")) +
+                           SexprNetOf("5", "Net-(R2-Pad1)", SexprNode("R2", "1")) +
+                           SexprNetOf("6", "Net-(R2-Pad2)", SexprNode("R2", "2"))),
+             "net", kPlain, 0, "", {},
+             Holds({"\r\nX00005 : 'R1' 1; \r\n", "\r\nX00006 : 'R2' 2; \r\n", "\r\nX00007 : 'R2' 1; \r\n"}), {}},
+        Case{"json_unnamed_nets_of_one_number",
+             R"({"nets":[{"kind":"N","number":7,"pins":[{"reference":"R1","number":"1"}]},)"
+             R"({"kind":"U","number":7,"pins":[{"reference":"R1","number":"2"}]},)"
+             R"({"name":"X00008","pins":[{"reference":"R2","number":"1"}]}]})",
+             "json", kPlain, 0, "", {},
+             Holds({"\r\nX00007 : 'R1' 1; \r\n", "\r\nX00008 : 'R2' 1; \r\n", "\r\nX00009 : 'R1' 2; \r\n"}), {}},
+        // KiCad content that cannot be right.
+        Case{"kicad_pin_listed_twice_in_a_net",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
+             kPlain, 1, "", {},
+             LogsAndHolds({"Error: Pin 1 of R1 is listed twice in net A; it is written once. Please correct this"},
+                          {"\r\nA : 'R1' 1; \r\n"}), {}},
+        Case{"kicad_node_of_no_component",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "3"))), "net",
+             kPlain, 1, "", {},
+             LogsAndHolds({"Error: Net A has pin 3 of U9, and the design has no component U9. Please correct this"},
+                          {"\r\nA : 'R1' 1; 'U9' 3; \r\n"}), {}},
+        Case{"kicad_component_without_reference",
+             SexprWith(SexprComp("R1") + "  (comp (value \"10k\"))\n", SexprNetOf("1", "A", SexprNode("R1", "1"))),
+             "net", kPlain, 1, "", {},
+             LogsAndHolds({"Error: The component at line 4, column 3 has no reference. Please correct this"},
+                          {"\r\n.cmp (dev='10k',typ='10k') '' \r\n"}), {}},
+        Case{"kicad_pin_without_number_and_name",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + "(node (ref \"R1\") (pin \"\"))")),
+             "net", kPlain, 1, "", {},
+             LogsAndHolds({"Error: Net A has a pin of R1 with neither number nor name. Please correct this"},
+                          {"\r\nA : 'R1' 1; 'R1' ; \r\n"}), {}},
+        Case{"kicad_check_tells_what_a_run_would_log",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
+             {"--check", "{design}", "--log", "{dir}/run.log"}, 1,
+             "Error: Pin 1 of R1 is listed twice in net A; it is written once. Please correct this", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(r.err + (dir / "design.net").string() +
+                               ": the design needs correcting (see the errors above): 1 component, 1 net, 1 pin\n",
+                           ReadFileOr(dir / "run.log", ""));
+             }, {}},
+        Case{"kicad_two_components_of_one_reference",
+             SexprWith(SexprComp("R1") + SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1"))), "net",
+             kPlain, 2, "design.net:4:14: reference \"R1\" is given to two components (the first at 3:14)", {},
+             OldNetlistStays, {}},
+        Case{"xml_two_components_of_one_reference",
+             Xml("<components><comp ref=\"R1\"/>\n<comp ref=\"R1\"/></components>"), "xml", kPlain, 2,
+             "design.xml:4:12: reference \"R1\" is given to two components (the first at 3:24)", {}, OldNetlistStays,
+             {}},
+        // XML's rules where the two XML readers once let a thing pass.
+        Case{"xml_comment_markers_in_attribute_values",
+             Xml("<components><comp ref=\"<!--\" a=\"&#0;\" b=\"-->\"/></components>"), "xml", kPlain, 2,
+             "design.xml:3:24: malformed XML: found '<' in the value of attribute ref; a '<' in a value is written &lt;", {},
+             OldNetlistStays, {}},
+        Case{"xml_text_after_the_root_ending_in_a_bracket", Xml("<nets/>") + "junk>\n", "xml", kPlain, 2,
+             "design.xml:5:1: malformed XML: text after the root element", {}, OldNetlistStays, {}},
+        Case{"xml_element_after_a_comment_after_the_root", Xml("<nets/>") + "<!-- x -->junk<a/>\n", "xml", kPlain, 2,
+             "design.xml:5:11: malformed XML: text after the root element", {}, OldNetlistStays, {}},
         // Outputs that are not plain files.
         Case{"output_standard_output", kPlainDesign, "json", {"{design}", "-o", "-"}, 0, "", {},
              [](const fs::path& dir, const ToolResult& r) {

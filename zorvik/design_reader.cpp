@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "control_characters.h"
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
@@ -41,9 +42,13 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
                                              : ReadKicadXml(path, text, netlist, error);
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
     if (ok && ruleInputs != nullptr) {
-        // The netlist's texts now lie in the design's stores.
+        // The netlist's texts now lie in the design's stores. The class
+        // names a net's Class property, so it is made as the mapping makes
+        // that property.
         for (const KicadNet& net : netlist.nets) {
-            ruleInputs->push_back({UnescapeKicad(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
+            std::string netClass = UnescapeKicad(design.view(net.netClass));
+            BlankControlRuns(netClass);
+            ruleInputs->push_back({UnescapeKicad(design.view(net.name)), std::move(netClass), false});
         }
     }
     return ok;
@@ -93,6 +98,7 @@ bool ReadDesign(const std::string& path, const DesignRules& rules, Design& desig
     if (!ReadProjectRules(rules.projectFile, project, error)) return false;
     std::vector<NetRuleInput> inputs;
     if (!Read(path, design, error, &inputs, kicadNetNames)) return false;
+    if (!project.notice.empty()) design.readerNotices.insert(design.readerNotices.begin(), project.notice);
     ApplyProjectRules(project, rules.withDefault, inputs, design);
     return true;
 }

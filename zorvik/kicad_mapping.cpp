@@ -376,12 +376,13 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
+    if (!CheckKicadContent(path, text, netlist, design, error)) return false;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(text, netlist.firstControlAt);
         const size_t n = store.changed();
-        design.readerNotice = place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
-                              " line breaks or other control characters; each run of them is written as one blank";
+        design.readerNotices.push_back(place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
+                              " line breaks or other control characters; each run of them is written as one blank");
     }
     return true;
 }

@@ -40,6 +40,9 @@ struct ProjectRules {
     std::vector<NetClassRule> classes;  // Default among them, if the project has it
     std::unordered_map<std::string, size_t> classOfNet;  // KiCad 6 class lists
     std::vector<NetClassPattern> patterns;               // in the project's order
+    // The class names that held control characters, told as the KiCad
+    // readers tell theirs; empty when none did.
+    std::string notice;
 
     const NetClassRule* find(std::string_view name) const;
 };

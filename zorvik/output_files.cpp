@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "control_characters.h"
 #include "output_signals.h"
 
 namespace zorvik {
@@ -300,7 +301,7 @@ void SessionLog::write(std::string_view text) {
 void SessionLog::endLine() { write("\n"); }
 
 void SessionLog::writeFileLine(std::string_view text) {
-    logFile_.write(text);
+    logFile_.write(EscapedMessage(text));
     logFile_.write("\n");
 }
 

@@ -1,0 +1,143 @@
+// What a mapped KiCad netlist may hold and still make a board, checked on
+// the texts as the netlist will carry them. KiCad itself never writes these
+// faults; a file that holds them was edited, merged or cut by something
+// else, and the layout tool must not take it as if it were whole.
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "kicad_netlist.h"
+#include "source_position.h"
+
+namespace zorvik {
+namespace {
+
+// A broken file can hold a fault on every pin; past this many lines the
+// rest are counted in one.
+constexpr size_t kMostFaultLines = 100;
+
+// A net's pins compared one by one up to this many; a larger net keeps the
+// pins it has seen in a set.
+constexpr uint32_t kFewPins = 16;
+
+class FaultLines {
+public:
+    explicit FaultLines(std::vector<std::string>& lines) : lines_(lines) {}
+    ~FaultLines() {
+        if (more_ > 0) {
+            lines_.push_back("Error: " + std::to_string(more_) + " more fault" + (more_ == 1 ? "" : "s") +
+                             " of these kinds in the netlist. Please correct this");
+        }
+    }
+    FaultLines(const FaultLines&) = delete;
+    FaultLines& operator=(const FaultLines&) = delete;
+
+    void add(const std::string& what) {
+        if (lines_.size() < kMostFaultLines) {
+            lines_.push_back("Error: " + what + ". Please correct this");
+        } else {
+            ++more_;
+        }
+    }
+
+private:
+    std::vector<std::string>& lines_;
+    size_t more_ = 0;
+};
+
+// "line 4, column 3" of byte `at`.
+std::string InWords(std::string_view text, size_t at) {
+    const std::string place = LineAndColumn(text.data(), std::min(at, text.size()));
+    const size_t colon = place.find(':');
+    return "line " + place.substr(0, colon) + ", column " + place.substr(colon + 1);
+}
+
+std::string PinInWords(std::string_view id, std::string_view ref) {
+    return "pin " + std::string(id) + " of " + std::string(ref);
+}
+
+}  // namespace
+
+bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
+                       std::string& error) {
+    FaultLines faults(design.faults);
+
+    // Two components of one reference would be one part on the board, with
+    // the pins of both: the run stops. A component without a reference
+    // cannot be placed, and is told.
+    std::unordered_map<std::string_view, size_t> references;
+    references.reserve(design.components.size());
+    for (size_t i = 0; i < design.components.size(); ++i) {
+        const std::string_view ref = design.view(design.components[i].reference);
+        const size_t at = netlist.components[i].at;
+        if (ref.empty()) {
+            faults.add("The component at " + InWords(text, at) + " has no reference");
+            continue;
+        }
+        const auto [first, added] = references.try_emplace(ref, at);
+        if (!added) {
+            error = path + ":" + LineAndColumn(text.data(), at) + ": reference \"" + std::string(ref) +
+                    "\" is given to two components (the first at " + LineAndColumn(text.data(), first->second) +
+                    ")";
+            return false;
+        }
+    }
+
+    // Each pin once in its net, of a component the design has, with a
+    // number or a name to connect it by. A pin listed twice is the same
+    // connection: it is written once.
+    std::unordered_set<std::string> seen;
+    uint32_t kept = 0;
+    for (Net& net : design.nets) {
+        const std::string_view netName = design.view(net.name);
+        const uint32_t first = net.firstPin;
+        const uint32_t count = net.pinCount;
+        net.firstPin = kept;
+        seen.clear();
+        for (uint32_t k = 0; k < count; ++k) {
+            const Pin pin = design.pins[first + k];
+            const std::string_view ref = design.view(pin.reference);
+            const std::string_view number = design.view(pin.number);
+            const std::string_view id = number.empty() ? design.view(pin.name) : number;
+            if (ref.empty()) {
+                faults.add("Net " + std::string(netName) + " has a pin without a reference");
+            } else if (references.find(ref) == references.end()) {
+                faults.add("Net " + std::string(netName) + " has " +
+                           (id.empty() ? "a pin" : PinInWords(id, ref)) + (id.empty() ? " of " + std::string(ref) : "") +
+                           ", and the design has no component " + std::string(ref));
+            }
+            if (id.empty()) {
+                if (!ref.empty()) {
+                    faults.add("Net " + std::string(netName) + " has a pin of " + std::string(ref) +
+                               " with neither number nor name");
+                }
+            } else {
+                bool twice = false;
+                if (count <= kFewPins) {
+                    for (uint32_t j = net.firstPin; j < kept && !twice; ++j) {
+                        const Pin& other = design.pins[j];
+                        const std::string_view otherNumber = design.view(other.number);
+                        twice = design.view(other.reference) == ref &&
+                                (otherNumber.empty() ? design.view(other.name) : otherNumber) == id;
+                    }
+                } else {
+                    // Design texts hold no line break, so it parts the two.
+                    twice = !seen.insert(std::string(ref) + '\n' + std::string(id)).second;
+                }
+                if (twice) {
+                    std::string what = PinInWords(id, ref);
+                    what[0] = 'P';
+                    faults.add(what + " is listed twice in net " + std::string(netName) + "; it is written once");
+                    continue;
+                }
+            }
+            design.pins[kept++] = pin;
+        }
+        net.pinCount = kept - net.firstPin;
+    }
+    design.pins.resize(kept);
+    return true;
+}
+
+}  // namespace zorvik
