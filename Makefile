@@ -20,8 +20,8 @@ build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 demo: build
-	$(BUILD)/tarvexnet-cli -o $(BUILD)/demo.net --log $(BUILD)/demo.log examples/demo.json; \
-	  status=$$?; echo "netlist written to $(BUILD)/demo.net (exit $$status):"; cat $(BUILD)/demo.net; echo; \
+	$(BUILD)/tarvexnet-cli -o $(BUILD)/demo.tnl --log $(BUILD)/demo.log examples/demo.json; \
+	  status=$$?; echo "netlist written to $(BUILD)/demo.tnl (exit $$status):"; cat $(BUILD)/demo.tnl; echo; \
 	  [ $$status -le 1 ]
 
 # The suite, a short fuzzing run, then the same suite under AddressSanitizer

@@ -136,7 +136,7 @@ def measure_diff(cli, work, sizes, runs):
         print(" ".join(f"{v:>12}" for v in values), flush=True)
 
 
-SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "kicad-samples")
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "kicad")
 
 
 def measure_kicad(cli, gen, work, runs):
@@ -146,9 +146,6 @@ def measure_kicad(cli, gen, work, runs):
     (else against the benchmark design). "x JSON" is the median of the
     rounds' ratios of MB/s read."""
     print()
-    if not os.path.isdir(SAMPLES):
-        print(f"(no KiCad samples at {os.path.normpath(SAMPLES)}: the KiCad rows are left out)")
-        return
     reference = os.path.join(work, "design-80000.json")
     if not os.path.exists(reference):
         subprocess.run([gen, "80000", "1", reference], check=True, capture_output=True)

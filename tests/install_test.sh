@@ -27,11 +27,12 @@ bin/tarvexnet-cli
 lib/tarvexnet/libzorvik.so
 share/applications/tarvexnet.desktop
 share/bash-completion/completions/tarvexnet-cli
+share/doc/tarvexnet/LICENSE
 share/doc/tarvexnet/README.md
+share/doc/tarvexnet/copyright
 share/man/man1/tarvexnet-cli.1.gz
 share/man/man1/tarvexnet.1.gz
 share/mime/packages/tarvexnet.xml"
-[ -f "$source_dir/LICENSE" ] && expected=$(printf '%s\nshare/doc/tarvexnet/copyright' "$expected" | sort)
 actual=$(cd "$inst" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /')"
 
@@ -161,6 +162,34 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
 else
   skip "bash-completion is not installed: the completion not checked"
 fi
+
+# The Debian package carries the copyright file, and the README names every
+# package it depends on.
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  if (cd "$build" && cpack -G DEB -B "$scratch/deb" >"$scratch/cpack.out" 2>&1); then
+    deb=$(ls "$scratch"/deb/*.deb)
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tarvexnet/copyright 2>/dev/null |
+      cmp -s - "$source_dir/packaging/copyright" || fail "the package has no /usr/share/doc/tarvexnet/copyright as packaging/copyright holds it"
+    for package in $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g'); do
+      grep -q -w -F -- "$package" "$source_dir/README.md" || fail "the package depends on $package, which the README does not name"
+    done
+  else
+    fail "cpack: $(tail -3 "$scratch/cpack.out")"
+  fi
+else
+  skip "cpack or dpkg-deb is not installed: the package not checked"
+fi
+
+# The copyright file is in Debian's machine-readable form: a header, then
+# stanzas of Files, Copyright and License, and a text for every licence named.
+copyright="$inst/share/doc/tarvexnet/copyright"
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "copyright: no Format line"
+for license in $(sed -n 's/^License: //p' "$copyright" | sort -u); do
+  grep -q "^License: $license\$" "$copyright" && awk -v l="License: $license" '
+    $0 == l { getline next_line; if (next_line ~ /^ /) found = 1 } END { exit !found }' "$copyright" ||
+    fail "copyright: no text for the licence $license"
+done
 
 [ $failures -eq 0 ] && echo "install test: $inst checked"
 exit $((failures > 0))

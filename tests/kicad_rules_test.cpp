@@ -312,11 +312,10 @@ constexpr const char* kGeneratorLine =
 TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
     std::vector<fs::path> netlists{fs::path(TARVEX_GOLDEN_DIR) / "kicad-xml" / "design.json"};
     const fs::path samples = TARVEX_KICAD_SAMPLES;
-    if (fs::is_directory(samples)) {
-        for (const auto& entry : fs::directory_iterator(samples)) {
-            const std::string text = ReadFileOr(entry.path(), "");
-            if (text.rfind("<?xml", 0) == 0 || text.rfind("<export", 0) == 0) netlists.push_back(entry.path());
-        }
+    ASSERT_TRUE(fs::is_directory(samples)) << samples;
+    for (const auto& entry : fs::directory_iterator(samples)) {
+        const std::string text = ReadFileOr(entry.path(), "");
+        if (text.rfind("<?xml", 0) == 0 || text.rfind("<export", 0) == 0) netlists.push_back(entry.path());
     }
     for (const fs::path& xml : netlists) {
         const TempDir tmp;

@@ -54,7 +54,7 @@ Counts FromNetlist(const std::string& netlist) {
 
 TEST(KicadSamples, EveryFileConverts) {
     const fs::path dir = TARVEX_KICAD_SAMPLES;
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no samples folder at " << dir;
+    ASSERT_TRUE(fs::is_directory(dir)) << "no samples folder at " << dir;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();

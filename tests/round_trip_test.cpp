@@ -72,7 +72,7 @@ TEST(RoundTrip, GoldenCases) {
 
 TEST(RoundTrip, KicadSamples) {
     const fs::path dir = TARVEX_KICAD_SAMPLES;
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no samples folder at " << dir;
+    ASSERT_TRUE(fs::is_directory(dir)) << "no samples folder at " << dir;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".net" && entry.path().extension() != ".xml") continue;
         ExpectRoundTrip(entry.path(), {});
