@@ -26,6 +26,7 @@ namespace {
 struct Start {
     uid_t uid = 0;  // 0: as the test runs
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    bool fileSizeSignalIgnored = true;  // with a limit: SIGXFSZ ignored, as a shell may leave it
 };
 
 ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
@@ -45,7 +46,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
         if (start.fileSizeLimit != RLIM_INFINITY) {
             const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
-            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+            if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (start.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(start.uid) != 0 || setuid(start.uid) != 0)) {
@@ -465,7 +466,16 @@ INSTANTIATE_TEST_SUITE_P(
                  OldNetlistStays(dir, r);
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },
-             Start{0, 200}}),
+             Start{0, 200}},
+        // With SIGXFSZ as it starts, the write past the limit still fails
+        // with its reason, and the temporary goes.
+        Case{"netlist_past_the_file_size_limit", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},
+             2, "out.net: cannot write the netlist file: File too large", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
+             },
+             Start{0, 200, false}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
