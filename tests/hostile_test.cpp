@@ -447,7 +447,37 @@ INSTANTIATE_TEST_SUITE_P(
              [](const fs::path& dir, const ToolResult&) {
                  EXPECT_TRUE(ReadFileOr(dir / (std::string(251, 'n') + ".net"), "").ends_with(kEnd));
              }, {}},
+        Case{"output_name_too_long_for_its_folder", kPlainDesign, "json", {"{design}", "-o", "{dir}/" + std::string(256, 'n')},
+             2, "cannot create the netlist file: File name too long", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(std::string::npos, r.err.find("Initializing")) << r.err;  // refused before the run
+             }, {}},
+        Case{"output_folder_not_writable", kPlainDesign, "json", kPlain, 2,
+             "the folder of the netlist file cannot be written: Permission denied",
+             [](const fs::path& dir) {
+                 // As a user who may write the file but not its folder.
+                 return geteuid() == 0 && chmod(dir.c_str(), 0755) == 0 &&
+                        chmod((dir / "design.json").c_str(), 0644) == 0 && chmod((dir / "out.net").c_str(), 0666) == 0;
+             },
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(0u, LastLine(r.err).find(dir.string() + ": ")) << r.err;
+             },
+             Start{65534}},
         // The log.
+        Case{"log_is_standard_output_as_the_netlist", kPlainDesign, "json",
+             {"{design}", "-o", "-", "--log", "/dev/stdout"}, 2, "/dev/stdout: the log file is the output file itself", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("", r.out);
+             }, {}},
+        Case{"rules_naming_the_design", kPlainDesign, "json", {"{design}", "-o", "{out}", "--rules", "{design}"}, 2,
+             "design.json: not a KiCad project file: it is the design file; --rules takes the project (NAME.kicad_pro)",
+             {}, OldNetlistStays, {}},
+        Case{"rules_naming_a_netlist", kPlainDesign, "json", {"{design}", "-o", "{out}", "--rules", "{dir}/p.kicad_pro"}, 2,
+             "p.kicad_pro: not a KiCad project file: it holds a KiCad netlist; --rules takes the project (NAME.kicad_pro)",
+             WithProject(Sexpr(SexprNet("(code \"1\")", "A"))), OldNetlistStays, {}},
         Case{"log_cannot_be_written", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "/dev/full"}, 2,
              "/dev/full: cannot write the log file: No space left on device", {}, OldNetlistStays, {}},
         Case{"log_of_a_run_that_fails_early", "{\"nets\": 5}", "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},

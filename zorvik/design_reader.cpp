@@ -7,6 +7,7 @@
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "output_files.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -94,8 +95,23 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
 bool ReadDesign(const std::string& path, const DesignRules& rules, Design& design, std::string& error,
                 bool kicadNetNames) {
     if (rules.projectFile.empty()) return Read(path, design, error, nullptr, kicadNetNames);
+    if (SameFile(rules.projectFile, path)) {
+        error = rules.projectFile + ": not a KiCad project file: it is the design file; --rules takes the project "
+                                    "(NAME.kicad_pro)";
+        return false;
+    }
     ProjectRules project;
-    if (!ReadProjectRules(rules.projectFile, project, error)) return false;
+    if (!ReadProjectRules(rules.projectFile, project, error)) {
+        // A netlist given for the project says so, rather than what breaks
+        // its JSON.
+        std::string ignored;
+        if (SourceBytes bytes; bytes.load(rules.projectFile, ignored) &&
+                               FormOf(std::string_view(bytes.data(), bytes.size())) != DesignForm::Json) {
+            error = rules.projectFile + ": not a KiCad project file: it holds a KiCad netlist; --rules takes the "
+                                        "project (NAME.kicad_pro)";
+        }
+        return false;
+    }
     std::vector<NetRuleInput> inputs;
     if (!Read(path, design, error, &inputs, kicadNetNames)) return false;
     if (!project.notice.empty()) design.readerNotices.insert(design.readerNotices.begin(), project.notice);

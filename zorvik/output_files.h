@@ -120,4 +120,8 @@ bool SameFile(const std::string& a, const std::string& b);
 
 bool IsDirectory(const std::string& path);
 
+// Whether `path` names the file standard output writes to (a terminal, a
+// pipe, a file the shell opened); "-" is not looked at.
+bool NamesStandardOutput(const std::string& path);
+
 }  // namespace zorvik

@@ -27,7 +27,10 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             error = args.logFile + ": the log file is the design file itself";
             return false;
         }
-        if (SameFile(args.logFile, output)) {
+        // By any name, and as standard output: the log would write over the
+        // netlist.
+        if (SameFile(args.logFile, output) ||
+            ((output == "-" || NamesStandardOutput(output)) && NamesStandardOutput(args.logFile))) {
             error = args.logFile + ": the log file is the output file itself";
             return false;
         }
