@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -118,6 +119,16 @@ void NewNetlistWithoutControls(const fs::path& dir, const ToolResult&) {
 }
 
 const std::vector<std::string> kPlain = {"{design}", "-o", "{out}"};
+
+// A JSON design of `n` components, each with a long device name.
+std::string ManyComponents(int n) {
+    std::string design = R"({"components":[)";
+    for (int i = 0; i < n; ++i) {
+        design += (i ? "," : "") + std::string(R"({"reference":"R)") + std::to_string(i) +
+                  R"(","device":"RESISTOR-0603-1PCT","type":"R0603"})";
+    }
+    return design + "]}";
+}
 
 std::string SexprNet(const std::string& code, const std::string& name) {
     return "  (net " + code + " (name \"" + name + "\") (node (ref \"R1\") (pin \"1\")))\n";
@@ -497,6 +508,21 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },
              Start{0, 200}},
+        // A small disk that holds both: the netlist fills it, and is named.
+        Case{"disk_full_of_the_netlist", ManyComponents(3000), "json",
+             {"{design}", "-o", "{dir}/disk/out.net", "--log", "{dir}/disk/run.log"}, 2,
+             "disk/out.net: cannot write the netlist file: No space left on device",
+             [](const fs::path& dir) {
+                 fs::create_directory(dir / "disk");
+                 const std::string mount = "mount -t tmpfs -o size=32k tmpfs '" + (dir / "disk").string() + "' 2>/dev/null";
+                 return geteuid() == 0 && std::system(mount.c_str()) == 0;
+             },
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_EQ(0, std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()) -
+                                  (fs::exists(dir / "disk" / "run.log") ? 1 : 0));  // no netlist, no temporary
+                 const std::string unmount = "umount '" + (dir / "disk").string() + "'";
+                 EXPECT_EQ(0, std::system(unmount.c_str())) << r.err;
+             }, {}},
         // With SIGXFSZ as it starts, the write past the limit still fails
         // with its reason, and the temporary goes.
         Case{"netlist_past_the_file_size_limit", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "{dir}/run.log"},

@@ -288,6 +288,13 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
     return true;
 }
 
+bool NetlistFile::flushChecked(std::string& error) {
+    std::string why;
+    if (file_.flushChecked(why)) return true;
+    error = output_ + (straight_ ? ": cannot write the netlist: " : ": cannot write the netlist file: ") + why;
+    return false;
+}
+
 void NetlistFile::abandon() {
     std::string ignored;
     file_.close(ignored);

@@ -62,8 +62,17 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
 }
 
 bool Session::finish(std::string& error) {
-    // The log first: a netlist whose log could not be written whole is
-    // not put in place.
+    // The netlist's writes first: where the two share a disk that is full,
+    // the netlist filled it, and it is the file named.
+    if (!netlist_.flushChecked(error)) {
+        netlist_.abandon();
+        log_.writeFileLine(error);
+        std::string ignored;
+        log_.close(ignored);
+        return false;
+    }
+    // Then the log: a netlist whose log could not be written whole is not
+    // put in place.
     if (!log_.flush(error)) {
         netlist_.abandon();
         std::string ignored;
