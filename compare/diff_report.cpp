@@ -57,22 +57,44 @@ void WriteRegroupings(std::ostream& out, const char* title, const std::vector<Ne
     }
 }
 
-// JSON text: quotes, backslashes and control characters escaped; other
-// bytes as they are (the netlist's texts are UTF-8 where the design's were).
+// The length of the UTF-8 character at the start of `s` (1 to 4), or 0
+// when its bytes are not one: a stray or missing continuation byte, an
+// overlong form, a surrogate, a code point past U+10FFFF.
+size_t Utf8Length(std::string_view s) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = byte(0);
+    const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    }
+    if (n == 3 && ((c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && byte(1) < 0x90) || (c == 0xF4 && byte(1) >= 0x90))) return 0;
+    return n;
+}
+
+// JSON text: quotes, backslashes and control characters (DEL too)
+// escaped; a byte that is not part of UTF-8 (a netlist edited by hand may
+// hold one) becomes U+FFFD, so that the report is always valid JSON.
 std::string Json(std::string_view s) {
     std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
+            out += s[i++];
+        } else if (c < 0x20 || c == 0x7F) {
             static const char hex[] = "0123456789abcdef";
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];
+            ++i;
+        } else if (const size_t n = Utf8Length(s.substr(i)); n == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++i;
         } else {
-            out += ch;
+            out.append(s, i, n);
+            i += n;
         }
     }
     return out + "\"";
