@@ -4,7 +4,7 @@
 // else, and the layout tool must not take it as if it were whole.
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 
 #include "kicad_netlist.h"
@@ -33,9 +33,11 @@ public:
     FaultLines(const FaultLines&) = delete;
     FaultLines& operator=(const FaultLines&) = delete;
 
-    void add(const std::string& what) {
+    // `what` makes the words of the fault; only the first lines are made.
+    template <typename Words>
+    void add(Words what) {
         if (lines_.size() < kMostFaultLines) {
-            lines_.push_back("Error: " + what + ". Please correct this");
+            lines_.push_back("Error: " + what() + ". Please correct this");
         } else {
             ++more_;
         }
@@ -53,6 +55,46 @@ std::string InWords(std::string_view text, size_t at) {
     return "line " + place.substr(0, colon) + ", column " + place.substr(colon + 1);
 }
 
+// The design's references, found by text: an open-addressing table of
+// 8-byte slots (a hash's top half and the component's index plus one),
+// sized once. Every pin asks it, so it costs little more than a pass.
+class ReferenceTable {
+public:
+    ReferenceTable(const Design& design) : design_(design) {
+        size_t size = 16;
+        while (size < 2 * design.components.size()) size *= 2;
+        slots_.assign(size, 0);
+    }
+    // The index of the component of reference `ref`; with `add` (index
+    // `index`) it is added when it is not there, and `index` comes back.
+    size_t find(std::string_view ref, bool add = false, size_t index = 0) {
+        const uint64_t hash = Hash(ref);
+        const uint64_t top = hash >> 32 << 32;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                if (!add) return kNone;
+                slots_[i] = top | (index + 1);
+                return index;
+            }
+            const size_t at = (slot & 0xFFFFFFFFu) - 1;
+            if ((slot >> 32 << 32) == top && design_.view(design_.components[at].reference) == ref) return at;
+        }
+    }
+    static constexpr size_t kNone = SIZE_MAX;
+
+private:
+    // FNV-1a, with the bits mixed once more: references are short.
+    static uint64_t Hash(std::string_view s) {
+        uint64_t h = 0xcbf29ce484222325u;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        return h ^ (h >> 29) ^ (h << 31);
+    }
+    const Design& design_;
+    std::vector<uint64_t> slots_;
+};
+
 std::string PinInWords(std::string_view id, std::string_view ref) {
     return "pin " + std::string(id) + " of " + std::string(ref);
 }
@@ -66,20 +108,18 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
     // Two components of one reference would be one part on the board, with
     // the pins of both: the run stops. A component without a reference
     // cannot be placed, and is told.
-    std::unordered_map<std::string_view, size_t> references;
-    references.reserve(design.components.size());
+    ReferenceTable references(design);
     for (size_t i = 0; i < design.components.size(); ++i) {
         const std::string_view ref = design.view(design.components[i].reference);
         const size_t at = netlist.components[i].at;
         if (ref.empty()) {
-            faults.add("The component at " + InWords(text, at) + " has no reference");
+            faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
             continue;
         }
-        const auto [first, added] = references.try_emplace(ref, at);
-        if (!added) {
+        if (const size_t first = references.find(ref, true, i); first != i) {
             error = path + ":" + LineAndColumn(text.data(), at) + ": reference \"" + std::string(ref) +
-                    "\" is given to two components (the first at " + LineAndColumn(text.data(), first->second) +
-                    ")";
+                    "\" is given to two components (the first at " +
+                    LineAndColumn(text.data(), netlist.components[first].at) + ")";
             return false;
         }
     }
@@ -101,16 +141,20 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
             const std::string_view number = design.view(pin.number);
             const std::string_view id = number.empty() ? design.view(pin.name) : number;
             if (ref.empty()) {
-                faults.add("Net " + std::string(netName) + " has a pin without a reference");
-            } else if (references.find(ref) == references.end()) {
-                faults.add("Net " + std::string(netName) + " has " +
-                           (id.empty() ? "a pin" : PinInWords(id, ref)) + (id.empty() ? " of " + std::string(ref) : "") +
-                           ", and the design has no component " + std::string(ref));
+                faults.add([&] { return "Net " + std::string(netName) + " has a pin without a reference"; });
+            } else if (references.find(ref) == ReferenceTable::kNone) {
+                faults.add([&] {
+                    const std::string pinWords = id.empty() ? "a pin of " + std::string(ref) : PinInWords(id, ref);
+                    return "Net " + std::string(netName) + " has " + pinWords + ", and the design has no component " +
+                           std::string(ref);
+                });
             }
             if (id.empty()) {
                 if (!ref.empty()) {
-                    faults.add("Net " + std::string(netName) + " has a pin of " + std::string(ref) +
-                               " with neither number nor name");
+                    faults.add([&] {
+                        return "Net " + std::string(netName) + " has a pin of " + std::string(ref) +
+                               " with neither number nor name";
+                    });
                 }
             } else {
                 bool twice = false;
@@ -126,9 +170,11 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
                     twice = !seen.insert(std::string(ref) + '\n' + std::string(id)).second;
                 }
                 if (twice) {
-                    std::string what = PinInWords(id, ref);
-                    what[0] = 'P';
-                    faults.add(what + " is listed twice in net " + std::string(netName) + "; it is written once");
+                    faults.add([&] {
+                        std::string what = PinInWords(id, ref);
+                        what[0] = 'P';
+                        return what + " is listed twice in net " + std::string(netName) + "; it is written once";
+                    });
                     continue;
                 }
             }
