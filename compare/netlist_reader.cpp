@@ -80,7 +80,10 @@ struct Line {
     size_t number;
 };
 
-LargeVector<Line> SplitLines(std::string_view text) {
+// The lines of `text` that hold anything, with their numbers; `count` is
+// the number of lines in all. A blank line means nothing between records,
+// and a file of nothing but blank lines must not cost memory for each.
+LargeVector<Line> SplitLines(std::string_view text, size_t& count) {
     LargeVector<Line> lines;
     lines.reserve(text.size() / 40 + 16);
     size_t at = 0;
@@ -91,9 +94,11 @@ LargeVector<Line> SplitLines(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         size_t stop = end;
         if (stop > at && text[stop - 1] == '\r') --stop;
-        lines.push_back({text.substr(at, stop - at), number++});
+        if (stop > at) lines.push_back({text.substr(at, stop - at), number});
+        ++number;
         at = next;
     }
+    count = number - 1;
     return lines;
 }
 
@@ -113,7 +118,7 @@ std::string Found(std::string_view rest) {
 class Reader {
 public:
     Reader(const std::string& path, std::string_view text, Netlist& netlist, std::string& error)
-        : path_(path), lines_(SplitLines(text)), netlist_(netlist), error_(error) {}
+        : path_(path), lines_(SplitLines(text, lineCount_)), netlist_(netlist), error_(error) {}
 
     bool Run() {
         // Room for the records at once: a large netlist holds hundreds of
@@ -180,7 +185,7 @@ private:
         return false;
     }
     bool FailAtEnd(const std::string& expected) {
-        const size_t number = lines_.empty() ? 1 : lines_.back().number + 1;
+        const size_t number = lineCount_ + 1;
         error_ = path_ + ":" + std::to_string(number) + ":1: expected " + expected +
                  ", found the end of the file (is the netlist cut short?)";
         return false;
@@ -634,6 +639,7 @@ private:
     }
 
     const std::string& path_;
+    size_t lineCount_ = 0;  // set before lines_, which is made with it
     LargeVector<Line> lines_;
     Netlist& netlist_;
     std::string& error_;
