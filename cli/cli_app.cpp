@@ -22,7 +22,12 @@ int CheckOnly(const CliRequest& request, std::ostream& err) {
         err << "tarvexnet-cli: --check: this netlister library cannot check a design on its own\n";
         return ExitNotWritten;
     }
-    return CheckDesign(LibraryCommandLine(request).c_str()) == 0 ? ExitWritten : ExitNotWritten;
+    // 2: the design can be read, and a run would log errors.
+    switch (CheckDesign(LibraryCommandLine(request).c_str())) {
+        case 0: return ExitWritten;
+        case 2: return ExitWithErrors;
+        default: return ExitNotWritten;
+    }
 }
 
 }  // namespace

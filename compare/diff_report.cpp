@@ -78,7 +78,7 @@ std::string Json(std::string_view s) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += s[at];
-        } else if (c < 0x20) {
+        } else if (IsControlCharacter(c)) {
             static const char hex[] = "0123456789abcdef";
             out += "\\u00";
             out += hex[c >> 4];

@@ -685,6 +685,10 @@ bool ReadNetlist(const std::string& path, std::string_view text, Netlist& netlis
     return ReadText(path, netlist, error);
 }
 
+bool ReadNetlistText(const std::string& path, Netlist& netlist, std::string& error) {
+    return ReadText(path, netlist, error);
+}
+
 bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs) {
     netlist = Netlist{};
     std::ifstream in(path, std::ios::binary);

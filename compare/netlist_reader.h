@@ -14,6 +14,9 @@ namespace compare {
 // was found.
 bool ReadNetlist(const std::string& path, std::string_view text, Netlist& netlist, std::string& error);
 
+// The same for bytes the caller has put in `netlist.text`.
+bool ReadNetlistText(const std::string& path, Netlist& netlist, std::string& error);
+
 // The same for a file on disk; messages name it `shownAs` when that is given.
 bool ReadNetlistFile(const std::string& path, Netlist& netlist, std::string& error, const std::string& shownAs = "");
 

@@ -8,6 +8,10 @@
 #include "run/zorvik.h"
 #include "sections/sections.h"
 
+// Not one of the 22: what the library found in the design that cannot be
+// right, a session log line each. A library without it finds nothing.
+extern "C" const char* DesignFault(int32_t index) __attribute__((weak));
+
 namespace {
 
 // An 8-bit copy ending in a zero, as the library takes its texts.
@@ -15,6 +19,17 @@ std::vector<char> LibraryText(const std::string& text) {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     return copy;
+}
+
+// The library's lines on what the design holds that cannot be right: each
+// an error of the run.
+void WriteDesignFaults() {
+    if (DesignFault == nullptr) return;
+    for (int32_t nFault = 0; const char* sFault = DesignFault(nFault); ++nFault) {
+        WriteString(SessionLogStream, sFault);
+        WriteCrLf(SessionLogStream);
+        RaiseStatus("E");
+    }
 }
 
 void ShowRunStatus(const RunHost& host) {
@@ -56,6 +71,7 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
     ForgetClassCarriers();
 
     BeginNetlist();
+    WriteDesignFaults();
     WriteComponentList();
     WriteBlockDefinitions();
 

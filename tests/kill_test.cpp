@@ -2,10 +2,12 @@
 // leave the existing file byte for byte as it was. The run is killed at
 // several points of its writing, seen by the size of its temporary file,
 // whose name says what it is: SIGKILL may leave that file behind, SIGTERM,
-// SIGINT and SIGHUP remove it and still end the run by their signal. A
+// SIGINT, SIGHUP and the other signals that end a process remove it and
+// still end the run by their signal. A
 // design file that shrinks during the run never crashes it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -123,9 +125,12 @@ TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
     EXPECT_GE(killed, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+// SIGPIPE is what a closed pipe on the session log sends; SIGUSR1 and the
+// first real-time signal stand for the others whose standard action ends
+// the process.
+INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGRTMIN),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGINT ? "INT" : "HUP");
+                             return info.param == SIGRTMIN ? std::string("RTMIN") : std::string(sigabbrev_np(info.param));
                          });
 
 // The design file cut short at several moments of the run: each run ends

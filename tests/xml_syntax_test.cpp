@@ -78,7 +78,7 @@ Read ReadWith(bool stream, const std::string& text) {
     for (zorvik::Text t : netlist.comments) add(t);
     for (const auto& c : netlist.components) {
         add(c.ref), add(c.value), add(c.footprint);
-        r.texts.push_back(std::to_string(c.fieldCount) + " " + std::to_string(c.propertyCount));
+        r.texts.push_back(std::to_string(c.at) + " " + std::to_string(c.fieldCount) + " " + std::to_string(c.propertyCount));
     }
     for (const auto& f : netlist.fields) add(f.name), add(f.value);
     for (const auto& p : netlist.properties) add(p.name), add(p.value);
@@ -104,7 +104,8 @@ TEST(XmlStream, ReadsWhatItTakesAsThePugixmlReaderDoes) {
         "pintype=\"power_in+no_connect\"/></net><net name=\"X\"/></nets>\n</export>\n"};
     static const char* const pieces[] = {"<", ">", "/>", "\"", "'", "=", " ", "\n", "\r", "&amp;", "&#10;",
                                          "&#0;", "&x;", "<!--c-->", "<![CDATA[x]]>", "<a/>", "</comp>",
-                                         "<comp ref=\"Z\">", " ref=\"Q\"", "<node pin=\"2\"/>", "\t", "{slash}"};
+                                         "<comp ref=\"Z\">", " ref=\"Q\"", "<node pin=\"2\"/>", "\t", "{slash}",
+                                         "<!--", "-->", "x>"};
     std::mt19937 random(29);
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     int taken = 0;

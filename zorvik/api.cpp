@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/text_copy.h"
 #include "run/zorvik.h"
 #include "command_line.h"
+#include "control_characters.h"
 #include "design_reader.h"
 #include "output_files.h"
 #include "session.h"
@@ -56,16 +58,17 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
 // show it to a person; see LastFailure.
 std::string gLastFailure;
 
-// One line on standard error: what a reader changed in the design.
+// One line on standard error: what a reader changed in the design. Every
+// line the library writes goes out with its control characters escaped.
 void ReportNotice(const std::string& notice) {
-    const std::string line = notice + "\n";
+    const std::string line = zorvik::EscapedMessage(notice) + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
 
 // One line on standard error, kept for LastFailure: why a run failed.
 void ReportFailure(const std::string& why) {
-    gLastFailure = why;
+    gLastFailure = zorvik::EscapedMessage(why);
     ReportNotice(why);
 }
 
@@ -73,7 +76,8 @@ std::string Count(size_t n, const char* thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-bool WriteCheckLog(const std::string& path, const std::string& line, std::string& error) {
+bool WriteCheckLog(const std::string& path, const std::vector<std::string>& faults, const std::string& line,
+                   std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = path + ": cannot create the log file: " + std::strerror(errno);
@@ -81,7 +85,11 @@ bool WriteCheckLog(const std::string& path, const std::string& line, std::string
     }
     zorvik::BufferedFile log;
     log.attach(fd, true);
-    log.write(line);
+    for (const std::string& fault : faults) {
+        log.write(zorvik::EscapedMessage(fault));
+        log.write("\n");
+    }
+    log.write(zorvik::EscapedMessage(line));
     log.write("\n");
     if (!log.close(error)) {
         error = path + ": cannot write the log file: " + error;
@@ -104,7 +112,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
         ReportFailure(error);
         return 1;
     }
-    if (!session->readerNotice().empty()) ReportNotice(session->readerNotice());
+    for (const std::string& notice : session->readerNotices()) ReportNotice(notice);
     gSession = std::move(session);
     return 0;
 }
@@ -113,7 +121,9 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
 // and writes nothing. Front ends look it up at run time, so a library without
 // it can still stand in.
 // With --log, the check's outcome also goes to the log file: the one line
-// of a failure, or what the good design holds.
+// of a failure, or what the good design holds. A design that can be read
+// but holds what cannot be right (the lines a run would log as errors, which
+// go to standard error and the log here) gives 2.
 ZORVIK_API int32_t CheckDesign(const char* commandLine) {
     gLastFailure.clear();
     zorvik::LibraryArguments args;
@@ -129,19 +139,25 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
     }
     const bool good = zorvik::ReadDesign(args.design, zorvik::OptionsOf(args), design, error);
     if (!good) ReportFailure(error);
-    if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
+    if (good) {
+        for (const std::string& notice : design.readerNotices) ReportNotice(notice);
+        for (const std::string& fault : design.faults) ReportNotice(fault);
+    }
     if (!args.logFile.empty()) {
+        const std::string holds = Count(design.components.size(), "component") + ", " +
+                                  Count(design.nets.size(), "net") + ", " + Count(design.pins.size(), "pin");
         const std::string outcome =
-            good ? args.design + ": the design is good: " + Count(design.components.size(), "component") + ", " +
-                       Count(design.nets.size(), "net") + ", " + Count(design.pins.size(), "pin")
-                 : error;
+            !good                  ? error
+            : design.faults.empty() ? args.design + ": the design is good: " + holds
+                                    : args.design + ": the design needs correcting (see the errors above): " + holds;
         std::string logError;
-        if (!WriteCheckLog(args.logFile, outcome, logError)) {
+        if (!WriteCheckLog(args.logFile, design.faults, outcome, logError)) {
             ReportFailure(logError);
             return 1;
         }
     }
-    return good ? 0 : 1;
+    if (!good) return 1;
+    return design.faults.empty() ? 0 : 2;
 }
 
 // Not one of the 22 either: the one line that the last failed InitNetDLL,
@@ -150,6 +166,16 @@ ZORVIK_API int32_t CheckDesign(const char* commandLine) {
 // the next of these calls. Front ends look it up at run time, like
 // CheckDesign.
 ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
+
+// Not one of the 22 either: line `index` (from 0) of what the design of the
+// run holds that cannot be right, "Error: ... Please correct this"; null
+// past the last one, or with no run. The formatter writes each on the
+// session log and counts it as an error. Looked up at run time, like
+// CheckDesign.
+ZORVIK_API const char* DesignFault(int32_t index) {
+    if (!gSession || index < 0 || static_cast<size_t>(index) >= gSession->faults().size()) return nullptr;
+    return gSession->faults()[static_cast<size_t>(index)].c_str();
+}
 
 int32_t NetDLLCleanup(void) {
     gLastFailure.clear();

@@ -25,4 +25,9 @@ bool BlankControlRuns(std::string& text);
 // The words for a control character in a message: "U+000A".
 std::string ControlCharacterName(unsigned char c);
 
+// A message line as it may be shown: each control character in it written
+// as an escape ("\n", "\r", "\t", else "\x1B"), so that no text a message
+// quotes can end the line, start another or drive the terminal.
+std::string EscapedMessage(std::string_view line);
+
 }  // namespace zorvik

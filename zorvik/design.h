@@ -111,9 +111,13 @@ struct Design {
     std::vector<Net> nets;
     std::vector<Pin> pins;
     std::vector<Property> properties;
-    // What the reader changed and the run should be told of, in one line
-    // naming the file and the place; empty when nothing.
-    std::string readerNotice;
+    // What the readers changed and the run should be told of, a line each
+    // naming the file and the place.
+    std::vector<std::string> readerNotices;
+    // What the design holds that cannot be right, as session log lines
+    // ("Error: ... Please correct this"); the run goes on, and the formatter
+    // writes them and raises its status.
+    std::vector<std::string> faults;
     bool fromKicad = false;  // read from a KiCad netlist
     std::string schematic;   // a KiCad netlist's root schematic, as it names it; empty: none named
     std::string projectFile;  // the KiCad project whose rules were applied; empty: none

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "control_characters.h"
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "output_files.h"
 #include "part_numbers.h"
 #include "source_position.h"
 
@@ -45,11 +47,15 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
     design.fromKicad = ok;
     if (ok && ruleInputs != nullptr) {
-        // The netlist's texts now lie in the design's stores.
+        // The netlist's texts now lie in the design's stores. The class
+        // names a net's Class property, so it is made as the mapping makes
+        // that property.
         for (const KicadNet& net : netlist.nets) {
             if (net.leftOut) continue;
             // KiCad matches the name as it keeps it, its escapes ("{slash}") and all.
-            ruleInputs->push_back({std::string(design.view(net.name)), UnescapeKicad(design.view(net.netClass)), false});
+            std::string netClass = UnescapeKicad(design.view(net.netClass));
+            BlankControlRuns(netClass);
+            ruleInputs->push_back({std::string(design.view(net.name)), std::move(netClass), false});
         }
     }
     return ok;
@@ -86,12 +92,28 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     return ok;
 }
 
-// The project reader's notices go out with the design reader's.
+// The project reader's notices go out before the design reader's.
 void AddNotices(const std::vector<std::string>& notices, Design& design) {
-    for (const std::string& notice : notices) {
-        if (!design.readerNotice.empty()) design.readerNotice += "\n";
-        design.readerNotice += notice;
+    design.readerNotices.insert(design.readerNotices.begin(), notices.begin(), notices.end());
+}
+
+// Reads the project file for `--rules` (or the one `--project-rules`
+// found); a file that is the design, or a KiCad netlist, is named as such
+// rather than by what breaks its JSON.
+bool ReadProject(const std::string& projectFile, const std::string& path, ProjectRules& project, std::string& error) {
+    if (SameFile(projectFile, path)) {
+        error = projectFile + ": not a KiCad project file: it is the design file; --rules takes the project "
+                              "(NAME.kicad_pro)";
+        return false;
     }
+    if (ReadProjectRules(projectFile, project, error)) return true;
+    std::string ignored;
+    if (SourceBytes bytes; bytes.load(projectFile, ignored) &&
+                           FormOf(std::string_view(bytes.data(), bytes.size())) != DesignForm::Json) {
+        error = projectFile + ": not a KiCad project file: it holds a KiCad netlist; --rules takes the "
+                              "project (NAME.kicad_pro)";
+    }
+    return false;
 }
 
 // The project file of the KiCad netlist at `path` whose root schematic is
@@ -139,8 +161,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
         std::string projectFile;
         ProjectRules project;
-        if (!FindProject(path, design.schematic, projectFile, error) ||
-            !ReadProjectRules(projectFile, project, error)) {
+        if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
             design = Design{};
             return false;
         }
@@ -151,7 +172,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
     } else {
         ProjectRules project;
-        if (!ReadProjectRules(options.projectFile, project, error)) return false;
+        if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
         if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);

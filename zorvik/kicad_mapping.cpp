@@ -415,25 +415,26 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
+    if (!CheckKicadContent(path, text, netlist, design, error)) return false;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(text, netlist.firstControlAt);
         const size_t n = store.changed();
-        design.readerNotice = place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
-                              " line breaks or other control characters; each run of them is written as one blank";
+        design.readerNotices.push_back(place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
+                              " line breaks or other control characters; each run of them is written as one blank");
     }
     if (offBoardParts > 0) {
-        if (!design.readerNotice.empty()) design.readerNotice += "\n";
-        design.readerNotice += path + ": " + std::to_string(offBoardParts) +
-                               (offBoardParts == 1 ? " component is" : " components are") +
-                               " kept off the board in KiCad (exclude_from_board); " +
-                               (offBoardParts == 1 ? "it is" : "they are") + " left out of the netlist with " +
-                               (offBoardParts == 1 ? "its" : "their") + " pins";
+        std::string notice = path + ": " + std::to_string(offBoardParts) +
+                             (offBoardParts == 1 ? " component is" : " components are") +
+                             " kept off the board in KiCad (exclude_from_board); " +
+                             (offBoardParts == 1 ? "it is" : "they are") + " left out of the netlist with " +
+                             (offBoardParts == 1 ? "its" : "their") + " pins";
         if (offBoardNets > 0) {
-            design.readerNotice += ", and so " + std::string(offBoardNets == 1 ? "is 1 net" : "are ") +
-                                   (offBoardNets == 1 ? "" : std::to_string(offBoardNets) + " nets") + " that only " +
-                                   (offBoardParts == 1 ? "it was" : "they were") + " on";
+            notice += ", and so " + std::string(offBoardNets == 1 ? "is 1 net" : "are ") +
+                      (offBoardNets == 1 ? "" : std::to_string(offBoardNets) + " nets") + " that only " +
+                      (offBoardParts == 1 ? "it was" : "they were") + " on";
         }
+        design.readerNotices.push_back(std::move(notice));
     }
     return true;
 }

@@ -22,6 +22,7 @@ struct KicadPair {
 };
 
 struct KicadComponent {
+    uint32_t at = 0;  // the reference's place in the file; without one, the component's
     Text ref;
     Text value;
     Text footprint;
@@ -95,7 +96,7 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
 // Maps the netlist onto the design the library serves: components, nets,
 // pins and the titleblock, with KiCad's text escapes undone. Each run of
 // control characters in a text becomes one blank (multi-line field texts are
-// common), which `design.readerNotice` then tells. A net code that is
+// common), which `design.readerNotices` then tells. A net code that is
 // missing, not a number from 0 to 2^31 - 1, or given twice stops the read:
 // a made-up number could join two nets. `text` is the file, for places; the
 // netlist's decoded texts move into the design.
@@ -103,9 +104,17 @@ bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& 
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
 // Components KiCad keeps off the board (a property "exclude_from_board") are
 // left out, with their pins, and so is a net of no other pins (its
-// `leftOut` is set); `design.readerNotice` says how many.
+// `leftOut` is set); a line of `design.readerNotices` says how many.
 bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
                      std::string& error, bool kicadNetNames = false);
+
+// What the mapped design holds that KiCad never writes: two components of
+// one reference stop the read (the board would get one part with the pins
+// of both); a component without a reference, a pin of no component, a pin
+// without number and name, and a pin listed twice in one net become lines
+// of `design.faults` (the repeated pin is dropped).
+bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
+                       std::string& error);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

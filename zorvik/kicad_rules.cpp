@@ -10,6 +10,7 @@
 #include "control_characters.h"
 #include "json_failure.h"
 #include "source_file.h"
+#include "source_position.h"
 
 namespace zorvik {
 namespace {
@@ -53,7 +54,15 @@ public:
             }
         }
         doc_.rewind();
-        return take();
+        if (!take()) return false;
+        if (blankedNames_ > 0) {
+            rules_.notices.insert(
+                rules_.notices.begin(),
+                path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(firstBlanked_ - begin_)) + ": " +
+                    std::to_string(blankedNames_) + (blankedNames_ == 1 ? " text holds" : " texts hold") +
+                    " line breaks or other control characters; each run of them is written as one blank");
+        }
+        return true;
     }
 
 private:
@@ -241,6 +250,37 @@ private:
         return true;
     }
 
+    // A class name, which reaches the netlist: each run of control
+    // characters in it becomes one blank, as in a KiCad netlist's texts, and
+    // the first one's place is kept for the notice.
+    bool readClassName(ondemand::value& value, std::string_view name, std::string& out) {
+        const std::string_view token = value.raw_json_token();
+        if (!readText(value, name, out)) return false;
+        if (BlankControlRuns(out) && blankedNames_++ == 0) firstBlanked_ = token.data() + FirstControlEscape(token);
+        return true;
+    }
+
+    // Where in a string token, as written, the first control character
+    // stands: a raw DEL or an escape ("\n", "\u001b").
+    static size_t FirstControlEscape(std::string_view token) {
+        for (size_t i = 1; i < token.size(); ++i) {
+            if (token[i] == '\x7F') return i;
+            if (token[i] != '\\' || i + 1 >= token.size()) continue;
+            const char e = token[i + 1];
+            if (e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') return i;
+            if (e == 'u' && i + 5 < token.size()) {
+                unsigned code = 0;
+                for (size_t k = i + 2; k < i + 6; ++k) {
+                    const char h = token[k];
+                    code = code * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                }
+                if (IsControlCharacter(static_cast<unsigned char>(code < 0x80 ? code : 0x80))) return i;
+            }
+            ++i;  // the escaped character is not looked at again
+        }
+        return 0;
+    }
+
     // A length in millimetres, kept as the project writes it; null leaves it unset.
     bool readLength(ondemand::value& value, std::string_view name, std::optional<std::string>& out) {
         const std::string_view token = Trimmed(value.raw_json_token());
@@ -268,7 +308,7 @@ private:
             ondemand::value v;
             if (!nextField(std::move(result), key, v)) return false;
             if (key == "name") {
-                if (!readText(v, key, rule.name)) return false;
+                if (!readClassName(v, key, rule.name)) return false;
                 haveName = true;
             } else if (key == "clearance") {
                 if (!readLength(v, key, rule.clearance)) return false;
@@ -312,7 +352,7 @@ private:
             ondemand::value v;
             if (!nextField(std::move(result), key, v)) return false;
             if (key == "netclass") {
-                if (!readText(v, key, className)) return false;
+                if (!readClassName(v, key, className)) return false;
                 haveClass = true;
             } else if (key == "pattern") {
                 patternAt = v.raw_json_token().data();
@@ -415,12 +455,12 @@ private:
             std::vector<std::string> names;
             if (!token.empty() && token[0] == '"') {
                 std::string name;
-                if (!readText(v, "netclass_assignments", name)) return false;
+                if (!readClassName(v, "netclass_assignments", name)) return false;
                 names.push_back(std::move(name));
             } else if (!token.empty() && token[0] == '[') {
                 const bool ok = readArrayOrNull(v, "netclass_assignments", [&](ondemand::value& element) {
                     std::string name;
-                    if (!readText(element, "netclass_assignments", name)) return false;
+                    if (!readClassName(element, "netclass_assignments", name)) return false;
                     names.push_back(std::move(name));
                     return true;
                 });
@@ -466,6 +506,8 @@ private:
     ondemand::parser parser_;
     ondemand::document doc_;
     std::vector<std::string> patternClassNames_;
+    size_t blankedNames_ = 0;           // class names whose control characters became blanks
+    const char* firstBlanked_ = nullptr;  // the first one's control character, as written
     std::vector<std::pair<std::string, std::string>> listedNets_;  // KiCad 6 class lists: net, class name
     std::vector<std::pair<std::string, std::vector<std::string>>> assignedNets_;  // net, class names
     int version_ = -1;  // net_settings' version; -1: not given

@@ -65,8 +65,9 @@ struct ProjectRules {
     // assignments of KiCad 7 and later (every one of them from KiCad 9 on).
     std::unordered_map<std::string, std::vector<size_t>> assigned;
     std::vector<NetClassPattern> patterns;  // in the project's order
-    // What the reader has to tell the run: each pattern taken as a wildcard
-    // only, with its place, one line each.
+    // What the reader has to tell the run, one line each: the class names
+    // that held control characters (told as the KiCad readers tell theirs),
+    // and each pattern taken as a wildcard only, with its place.
     std::vector<std::string> notices;
 
     const NetClassRule* find(std::string_view name) const;

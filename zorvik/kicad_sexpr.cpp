@@ -366,6 +366,7 @@ void Reader::begin(Role role, size_t open) {
         case Role::Comment: commentNumber_ = commentValue_ = Slot{}; break;
         case Role::Comp:
             comp_ = KicadComponent{};
+            comp_.at = static_cast<uint32_t>(open);
             comp_.firstField = static_cast<uint32_t>(netlist_.fields.size());
             comp_.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
             ref_ = value_ = footprint_ = Slot{};
@@ -433,6 +434,7 @@ void Reader::end(Role role) {
             break;
         case Role::Comp:
             comp_.ref = ref_.text;
+            if (ref_.text.length() > 0) comp_.at = static_cast<uint32_t>(ref_.at);
             comp_.value = value_.text;
             comp_.footprint = footprint_.text;
             comp_.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - comp_.firstField;

@@ -3,12 +3,14 @@
 // any other, and every faulty one, is read here with pugixml. pugixml is
 // lenient where XML is not, so what it lets through and XML forbids is
 // refused here first: character references to characters XML does not
-// allow, an attribute given twice, and anything after the root element.
+// allow, a '<' in an attribute value, an attribute given twice, and
+// anything but comments and instructions after the root element.
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "kicad_netlist.h"
 #include "kicad_xml_stream.h"
@@ -63,7 +65,7 @@ private:
         return t ? noted(t.get()) : Text{};
     }
 
-    bool checkCharacterReferences();
+    bool checkMarkup();
     bool checkDocument(const pugi::xml_document& doc);
     void readContent(const pugi::xml_node& root);
 
@@ -74,42 +76,119 @@ private:
     std::string& error_;
 };
 
-// Every "&#...;" in the markup and texts (not in comments, CDATA sections or
-// processing instructions, where it is plain text) must name a character
-// XML allows.
-bool XmlReader::checkCharacterReferences() {
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// XML's rules that pugixml does not hold, checked over the file's bytes in
+// their order before it is parsed: every "&#...;" outside comments, CDATA
+// sections and processing instructions names a character XML allows; no
+// attribute value holds a '<' (so that no comment marker in a value hides
+// what follows it); and after the root element stand only comments,
+// processing instructions and white space. Where the markup itself breaks
+// (a tag never closed, an end tag of another name), this pass stops without
+// a word, and the parser's fault is told instead.
+bool XmlReader::checkMarkup() {
     const std::string_view s = text_;
-    size_t i = 0;
-    const auto skipPast = [&](std::string_view end) {
-        const size_t at = s.find(end, i);
-        i = at == std::string_view::npos ? s.size() : at + end.size();
-    };
-    while (i < s.size()) {
-        while (i < s.size() && s[i] != '<' && s[i] != '&') ++i;
-        if (i == s.size()) break;
-        if (s[i] == '<') {
-            if (s.compare(i, 4, "<!--") == 0) {
-                skipPast("-->");
-            } else if (s.compare(i, 9, "<![CDATA[") == 0) {
-                skipPast("]]>");
-            } else if (s.compare(i, 2, "<?") == 0) {
-                skipPast("?>");
-            } else {
-                ++i;
-            }
-            continue;
+    // The reference at `at`, which must name a character XML allows; `at`
+    // moves past it.
+    const auto reference = [&](size_t& at) {
+        uint32_t code = 0;
+        const size_t length = NumberedReference(s.substr(at), code);
+        if (length == 0) return fail(at, "malformed XML: a character reference is not a number ended by ';'");
+        if (!XmlAllows(code)) {
+            return fail(at, "malformed XML: " + std::string(s.substr(at, length)) + " refers to a character XML does not allow");
         }
-        if (s.compare(i, 2, "&#") != 0) {
+        at += length;
+        return true;
+    };
+    const auto nameEnd = [&](size_t at) {
+        while (at < s.size() && !IsXmlSpace(s[at]) && s[at] != '>' && s[at] != '/' && s[at] != '=') ++at;
+        return at;
+    };
+    std::vector<std::string_view> open;  // the elements open, by name
+    bool rootEnded = false;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] != '<') {
+            if (s.compare(i, 2, "&#") == 0) {
+                if (!reference(i)) return false;
+                continue;
+            }
+            if (rootEnded && !IsXmlSpace(s[i])) return fail(i, "malformed XML: text after the root element");
             ++i;
             continue;
         }
-        uint32_t code = 0;
-        const size_t length = NumberedReference(s.substr(i), code);
-        if (length == 0) return fail(i, "malformed XML: a character reference is not a number ended by ';'");
-        if (!XmlAllows(code)) {
-            return fail(i, "malformed XML: " + std::string(s.substr(i, length)) + " refers to a character XML does not allow");
+        const auto skipPast = [&](size_t from, std::string_view end) {
+            const size_t at = s.find(end, from);
+            i = at == std::string_view::npos ? s.size() : at + end.size();
+            return at != std::string_view::npos;
+        };
+        if (s.compare(i, 4, "<!--") == 0) {
+            if (!skipPast(i + 4, "-->")) return true;
+        } else if (s.compare(i, 9, "<![CDATA[") == 0) {
+            if (rootEnded) return fail(i, "malformed XML: text after the root element");
+            if (!skipPast(i + 9, "]]>")) return true;
+        } else if (s.compare(i, 2, "<?") == 0) {
+            if (!skipPast(i + 2, "?>")) return true;
+        } else if (s.compare(i, 2, "<!") == 0) {
+            // A document type: before the root only, its inner part in brackets.
+            if (rootEnded || !open.empty()) return true;
+            int depth = 0;
+            for (i += 2; i < s.size() && !(s[i] == '>' && depth <= 0); ++i) depth += s[i] == '[' ? 1 : s[i] == ']' ? -1 : 0;
+            if (i == s.size()) return true;
+            ++i;
+        } else if (s.compare(i, 2, "</") == 0) {
+            const size_t end = nameEnd(i + 2);
+            if (open.empty() || s.substr(i + 2, end - i - 2) != open.back()) return true;
+            size_t close = end;
+            while (close < s.size() && IsXmlSpace(s[close])) ++close;
+            if (close == s.size() || s[close] != '>') return true;
+            open.pop_back();
+            rootEnded = open.empty();
+            i = close + 1;
+        } else {
+            if (rootEnded) return fail(i + 1, "malformed XML: a second root element");
+            const size_t nameAt = i + 1;
+            i = nameEnd(nameAt);
+            if (i == nameAt) return true;
+            const std::string_view tag = s.substr(nameAt, i - nameAt);
+            for (;;) {
+                while (i < s.size() && IsXmlSpace(s[i])) ++i;
+                if (i == s.size()) return true;
+                if (s[i] == '>') {
+                    open.push_back(tag);
+                    ++i;
+                    break;
+                }
+                if (s.compare(i, 2, "/>") == 0) {
+                    rootEnded = open.empty();
+                    i += 2;
+                    break;
+                }
+                const size_t attributeAt = i;
+                i = nameEnd(i);
+                if (i == attributeAt) return true;
+                const std::string_view attribute = s.substr(attributeAt, i - attributeAt);
+                while (i < s.size() && IsXmlSpace(s[i])) ++i;
+                if (i == s.size() || s[i] != '=') return true;
+                ++i;
+                while (i < s.size() && IsXmlSpace(s[i])) ++i;
+                if (i == s.size() || (s[i] != '"' && s[i] != '\'')) return true;
+                const char quote = s[i++];
+                while (i < s.size() && s[i] != quote) {
+                    if (s[i] == '<') {
+                        return fail(i, "malformed XML: found '<' in the value of attribute " + std::string(attribute) +
+                                           "; a '<' in a value is written &lt;");
+                    }
+                    if (s.compare(i, 2, "&#") == 0) {
+                        if (!reference(i)) return false;
+                    } else {
+                        ++i;
+                    }
+                }
+                if (i == s.size()) return true;
+                ++i;
+            }
         }
-        i += length;
     }
     return true;
 }
@@ -125,12 +204,6 @@ bool XmlReader::checkDocument(const pugi::xml_document& doc) {
         } else if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) {
             return fail(placeOf(top.value()), "malformed XML: text outside the root element");
         }
-    }
-    // pugixml drops text after the root element without a word.
-    if (const size_t last = text_.find_last_not_of(" \t\r\n"); last != std::string_view::npos && text_[last] != '>') {
-        const size_t close = text_.rfind('>', last);
-        const size_t start = text_.find_first_not_of(" \t\r\n", close == std::string_view::npos ? 0 : close + 1);
-        return fail(start, "malformed XML: text after the root element");
     }
     std::unordered_map<std::string_view, size_t> first;  // an attribute's name, its first place
     std::vector<pugi::xml_node> pending{doc.document_element()};
@@ -188,6 +261,7 @@ void XmlReader::readContent(const pugi::xml_node& root) {
     for (pugi::xml_node comp : root.child("components").children("comp")) {
         KicadComponent c;
         c.ref = attribute(comp, "ref");
+        c.at = static_cast<uint32_t>(c.ref.length() > 0 ? placeOf(comp.attribute("ref").value()) : placeOf(comp));
         c.value = childText(comp, "value");
         c.footprint = childText(comp, "footprint");
         c.firstField = static_cast<uint32_t>(netlist_.fields.size());
@@ -227,7 +301,7 @@ void XmlReader::readContent(const pugi::xml_node& root) {
 }
 
 bool XmlReader::read() {
-    if (!checkCharacterReferences()) return false;
+    if (!checkMarkup()) return false;
     pugi::xml_document doc;
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(copy_.data(), copy_.size(), pugi::parse_default, pugi::encoding_utf8);

@@ -369,9 +369,12 @@ bool StreamReader::element(Role parent, int depth) {
             }
             break;
         }
-        case Role::Comp:
+        case Role::Comp: {
             if (!take("ref", ref_, compControl_)) return false;
+            const Attribute* ref = find("ref");
+            comp_.at = static_cast<uint32_t>(ref_.length() > 0 ? ref->start : tagAt);
             break;
+        }
         case Role::Field: {
             size_t control = kNone;
             if (!take("name", fieldName_, control)) return false;

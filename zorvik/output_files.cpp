@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "control_characters.h"
 #include "output_signals.h"
 
 namespace zorvik {
@@ -173,6 +174,18 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     }
 
     target_ = FollowLinks(output);
+    // A name the folder cannot hold would fail only at the rename, after
+    // the whole netlist was written.
+    {
+        const size_t slash = target_.find_last_of('/');
+        const size_t leaf = target_.size() - (slash == std::string::npos ? 0 : slash + 1);
+        long nameMax = ::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
+        if (nameMax <= 0) nameMax = NAME_MAX;
+        if (leaf > static_cast<size_t>(nameMax) || target_.size() >= PATH_MAX) {
+            error = output + ": cannot create the netlist file: " + std::strerror(ENAMETOOLONG);
+            return false;
+        }
+    }
     if (exists) {
         // Refused now, as writing the file in place would be, rather than
         // replaced in a folder the user may write.
@@ -188,8 +201,15 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     std::string name = TemporaryName(target_);
     const int fd = CreateWatchedTemporary(name);
     if (fd < 0) {
+        const int why = errno;
         ForgetTemporary();
-        error = output + ": cannot create the netlist file: " + std::strerror(errno);
+        // The netlist is made beside its place: a folder the user may not
+        // write is the problem, even where the file itself may be written.
+        if (why == EACCES || why == EPERM || why == EROFS) {
+            error = FolderOf(target_) + ": the folder of the netlist file cannot be written: " + std::strerror(why);
+        } else {
+            error = output + ": cannot create the netlist file: " + std::strerror(why);
+        }
         return false;
     }
     temporary_ = name;
@@ -268,6 +288,13 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
     return true;
 }
 
+bool NetlistFile::flushChecked(std::string& error) {
+    std::string why;
+    if (file_.flushChecked(why)) return true;
+    error = output_ + (straight_ ? ": cannot write the netlist: " : ": cannot write the netlist file: ") + why;
+    return false;
+}
+
 void NetlistFile::abandon() {
     std::string ignored;
     file_.close(ignored);
@@ -300,7 +327,7 @@ void SessionLog::write(std::string_view text) {
 void SessionLog::endLine() { write("\n"); }
 
 void SessionLog::writeFileLine(std::string_view text) {
-    logFile_.write(text);
+    logFile_.write(EscapedMessage(text));
     logFile_.write("\n");
 }
 
@@ -361,6 +388,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     const Identity x = IdentityOf(a);
     const Identity y = IdentityOf(b);
     return x.device == y.device && x.inode == y.inode && x.leaf == y.leaf;
+}
+
+bool NamesStandardOutput(const std::string& path) {
+    struct stat st {};
+    struct stat out {};
+    return ::stat(path.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+           st.st_ino == out.st_ino;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -86,6 +86,9 @@ public:
     bool commit(std::string& error, const std::function<void()>& whileSyncing = {});
     // Removes the temporary file, leaving the output as it was.
     void abandon();
+    // Hands what is written so far to the system; false, with the reason,
+    // when a write of the netlist failed.
+    bool flushChecked(std::string& error);
 
 private:
     std::string output_;     // as given, for messages
@@ -119,5 +122,9 @@ private:
 bool SameFile(const std::string& a, const std::string& b);
 
 bool IsDirectory(const std::string& path);
+
+// Whether `path` names the file standard output writes to (a terminal, a
+// pipe, a file the shell opened); "-" is not looked at.
+bool NamesStandardOutput(const std::string& path);
 
 }  // namespace zorvik

@@ -1,7 +1,10 @@
-// While a temporary netlist exists, SIGTERM, SIGINT and SIGHUP remove it
-// before they end the process, as they would have ended it: only SIGKILL
-// (or a crash) can leave one behind. A signal the process ignores, or
-// handles itself, is left as it is.
+// While a temporary netlist exists, every signal sent to the process whose
+// standard action ends it (SIGTERM, SIGINT, SIGHUP, SIGPIPE,
+// SIGQUIT, SIGALRM, SIGUSR1, the real-time ones, ...) removes it before it
+// ends the process, as it would have ended it, and SIGXFSZ is ignored so a
+// write past the file size limit fails with its reason: only SIGKILL (or a
+// crash) can leave one behind. A signal the process ignores, or handles
+// itself, is left as it is.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "command_line.h"
 #include "design_reader.h"
@@ -27,7 +28,10 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             error = args.logFile + ": the log file is the design file itself";
             return false;
         }
-        if (SameFile(args.logFile, output)) {
+        // By any name, and as standard output: the log would write over the
+        // netlist.
+        if (SameFile(args.logFile, output) ||
+            ((output == "-" || NamesStandardOutput(output)) && NamesStandardOutput(args.logFile))) {
             error = args.logFile + ": the log file is the output file itself";
             return false;
         }
@@ -73,8 +77,17 @@ bool Session::finish(std::string& error) {
             }
         }
     }
-    // The log first: a netlist whose log could not be written whole is
-    // not put in place.
+    // The netlist's writes first: where the two share a disk that is full,
+    // the netlist filled it, and it is the file named.
+    if (!netlist_.flushChecked(error)) {
+        netlist_.abandon();
+        log_.writeFileLine(error);
+        std::string ignored;
+        log_.close(ignored);
+        return false;
+    }
+    // Then the log: a netlist whose log could not be written whole is not
+    // put in place.
     if (!log_.flush(error)) {
         netlist_.abandon();
         std::string ignored;
@@ -105,7 +118,19 @@ void Session::setPinMap(int32_t type, std::string_view name) {
 }
 
 void Session::setCharSet(std::string_view digits) {
-    if (digits.size() >= 2) digits_ = std::string(digits);
+    if (digits.size() >= 2 && digits != digits_) {
+        digits_ = std::string(digits);
+        madeUpNamesChecked_ = false;
+    }
+}
+
+void Session::setNumberWidth(int32_t width) {
+    width = width < 1 ? 1 : (width > 255 ? 255 : width);
+    // The formatter sets the width again before every named net.
+    if (width != numberWidth_) {
+        numberWidth_ = width;
+        madeUpNamesChecked_ = false;
+    }
 }
 
 bool Session::loadInstance() {
@@ -167,16 +192,109 @@ bool Session::nextNetPin() {
     return false;
 }
 
-std::string_view Session::renderedNetNumber() {
+void Session::render(uint64_t n, std::string& out) const {
     const size_t base = digits_.size();
-    auto n = static_cast<uint64_t>(net_->number);
-    numberText_.clear();
+    out.clear();
     do {
-        numberText_.push_back(digits_[n % base]);
+        out.push_back(digits_[n % base]);
         n /= base;
     } while (n != 0);
-    while (numberText_.size() < static_cast<size_t>(numberWidth_)) numberText_.push_back(digits_[0]);
-    std::reverse(numberText_.begin(), numberText_.end());
+    while (out.size() < static_cast<size_t>(numberWidth_)) out.push_back(digits_[0]);
+    std::reverse(out.begin(), out.end());
+}
+
+bool Session::renderedValue(std::string_view text, uint64_t& n) const {
+    if (text.size() < static_cast<size_t>(numberWidth_)) return false;
+    const uint64_t base = digits_.size();
+    n = 0;
+    for (const char c : text) {
+        const size_t digit = digits_.find(c);
+        if (digit == std::string::npos || n > (UINT64_MAX - digit) / base) return false;
+        n = n * base + digit;
+    }
+    std::string again;
+    render(n, again);
+    return again == text;
+}
+
+namespace {
+
+// How the formatter writes a net, by the first byte of its kind: by its
+// name (L, P, S), as "X" and its number (N, U), or not at all.
+bool WrittenByName(std::string_view kind) {
+    return !kind.empty() && (kind[0] == 'L' || kind[0] == 'P' || kind[0] == 'S');
+}
+bool WrittenByNumber(std::string_view kind) { return !kind.empty() && (kind[0] == 'N' || kind[0] == 'U'); }
+
+}  // namespace
+
+// A net written by its number is written "X" and that number. Where that
+// is the name of a net written by its name, or the number of an earlier net
+// written by number (a JSON design may give one number twice), the net
+// steps aside: it takes the first number above every net's number whose
+// name no net has. The named net keeps its name; so the layout tool never
+// sees two nets as one. Most designs need nothing: no named net reads as X
+// and a number, and numbers are not given twice.
+void Session::giveMadeUpNamesAway() {
+    madeUpNamesChecked_ = true;
+    steppedAside_.clear();
+    std::vector<uint64_t> named;  // the numbers that named nets' names stand for
+    uint64_t highest = 0;
+    size_t byNumber = 0;
+    for (const Net& net : design_.nets) {
+        const std::string_view kind = text(net.kind);
+        const std::string_view name = text(net.name);
+        uint64_t n = 0;
+        if (WrittenByName(kind) && name.size() > 1 && name[0] == 'X' && renderedValue(name.substr(1), n)) {
+            named.push_back(n);
+        }
+        if (WrittenByNumber(kind)) ++byNumber;
+        highest = std::max<uint64_t>(highest, static_cast<uint32_t>(net.number));
+    }
+    if (byNumber == 0) return;
+    std::sort(named.begin(), named.end());
+    const auto isNamed = [&](uint64_t n) { return std::binary_search(named.begin(), named.end(), n); };
+
+    // The numbers taken so far by nets written by number: a bit each while
+    // the numbers are few enough for it, else a sorted list.
+    const bool dense = highest / 64 <= design_.nets.size();
+    std::vector<uint64_t> bits(dense ? highest / 64 + 1 : 0);
+    std::vector<uint64_t> sorted;
+    if (!dense) {
+        for (const Net& net : design_.nets) {
+            if (WrittenByNumber(text(net.kind))) sorted.push_back(static_cast<uint32_t>(net.number));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() && named.empty()) return;
+    }
+    std::unordered_set<uint64_t> repeated;  // !dense: the numbers given twice, once met
+    uint64_t next = highest + 1;
+    for (size_t i = 0; i < design_.nets.size(); ++i) {
+        const Net& net = design_.nets[i];
+        if (!WrittenByNumber(text(net.kind))) continue;
+        const uint64_t n = static_cast<uint32_t>(net.number);
+        bool taken = isNamed(n);
+        if (dense) {
+            taken = taken || (bits[n / 64] >> (n % 64) & 1) != 0;
+            bits[n / 64] |= uint64_t{1} << (n % 64);
+        } else if (const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), n); to - from > 1) {
+            taken = !repeated.insert(n).second || taken;
+        }
+        if (!taken) continue;
+        while (isNamed(next)) ++next;
+        steppedAside_.emplace_back(static_cast<uint32_t>(i), next++);
+    }
+}
+
+std::string_view Session::renderedNetNumber() {
+    if (!madeUpNamesChecked_) giveMadeUpNamesAway();
+    uint64_t n = static_cast<uint32_t>(net_->number);
+    if (!steppedAside_.empty()) {
+        const auto index = static_cast<uint32_t>(net_ - design_.nets.data());
+        const auto at = std::lower_bound(steppedAside_.begin(), steppedAside_.end(), std::make_pair(index, uint64_t{0}));
+        if (at != steppedAside_.end() && at->first == index) n = at->second;
+    }
+    render(n, numberText_);
     return numberText_;
 }
 

@@ -23,8 +23,10 @@ public:
     // be written whole fails it too. The reason a netlist could not be put
     // in place is written to the log file.
     bool finish(std::string& error);
-    // What the design reader changed, for the user; empty when nothing.
-    const std::string& readerNotice() const { return design_.readerNotice; }
+    // What the design readers changed, for the user, a line each.
+    const std::vector<std::string>& readerNotices() const { return design_.readerNotices; }
+    // What the design holds that cannot be right: session log lines.
+    const std::vector<std::string>& faults() const { return design_.faults; }
     // What a finished run leaves to say: why no article was written, when
     // none of a KiCad netlist's components had the property the formatter
     // asked for it (see NoArticleNotice); empty when nothing.
@@ -42,7 +44,7 @@ public:
     void setCharSet(std::string_view digits);
     // Below 1 counts as 1; past a buffer's 255 characters no width can show,
     // so a larger one is taken as 255 rather than filled out in memory.
-    void setNumberWidth(int32_t width) { numberWidth_ = width < 1 ? 1 : (width > 255 ? 255 : width); }
+    void setNumberWidth(int32_t width);
 
     bool loadInstance();
     void rewindInstances();
@@ -84,6 +86,14 @@ public:
 
 private:
     std::string_view renderedNetNumber();
+    // The number of `n` in the character set and width set up, into `out`.
+    void render(uint64_t n, std::string& out) const;
+    // The number "X" and `text` would stand for, written as render writes
+    // it; false when no number is written so.
+    bool renderedValue(std::string_view text, uint64_t& n) const;
+    // Finds the nets written by their number whose name would be that of
+    // another net, and gives each a number of its own.
+    void giveMadeUpNamesAway();
 
     Design design_;
     NetOrder netOrder_;  // empty: file order
@@ -101,6 +111,10 @@ private:
     std::string digits_ = "0123456789";
     int32_t numberWidth_ = 1;
     std::string numberText_;
+    // For the set-up above: whether giveMadeUpNamesAway has run, and the
+    // nets it gave another number (net index, number), by index.
+    bool madeUpNamesChecked_ = false;
+    std::vector<std::pair<uint32_t, uint64_t>> steppedAside_;
     NetlistFile netlist_;
     SessionLog log_;
     std::string designPath_;

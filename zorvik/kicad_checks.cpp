@@ -1,0 +1,189 @@
+// What a mapped KiCad netlist may hold and still make a board, checked on
+// the texts as the netlist will carry them. KiCad itself never writes these
+// faults; a file that holds them was edited, merged or cut by something
+// else, and the layout tool must not take it as if it were whole.
+#include <algorithm>
+#include <string_view>
+#include <cstdint>
+#include <unordered_set>
+
+#include "kicad_netlist.h"
+#include "source_position.h"
+
+namespace zorvik {
+namespace {
+
+// A broken file can hold a fault on every pin; past this many lines the
+// rest are counted in one.
+constexpr size_t kMostFaultLines = 100;
+
+// A net's pins compared one by one up to this many; a larger net keeps the
+// pins it has seen in a set.
+constexpr uint32_t kFewPins = 16;
+
+class FaultLines {
+public:
+    explicit FaultLines(std::vector<std::string>& lines) : lines_(lines) {}
+    ~FaultLines() {
+        if (more_ > 0) {
+            lines_.push_back("Error: " + std::to_string(more_) + " more fault" + (more_ == 1 ? "" : "s") +
+                             " of these kinds in the netlist. Please correct this");
+        }
+    }
+    FaultLines(const FaultLines&) = delete;
+    FaultLines& operator=(const FaultLines&) = delete;
+
+    // `what` makes the words of the fault; only the first lines are made.
+    template <typename Words>
+    void add(Words what) {
+        if (lines_.size() < kMostFaultLines) {
+            lines_.push_back("Error: " + what() + ". Please correct this");
+        } else {
+            ++more_;
+        }
+    }
+
+private:
+    std::vector<std::string>& lines_;
+    size_t more_ = 0;
+};
+
+// "line 4, column 3" of byte `at`.
+std::string InWords(std::string_view text, size_t at) {
+    const std::string place = LineAndColumn(text.data(), std::min(at, text.size()));
+    const size_t colon = place.find(':');
+    return "line " + place.substr(0, colon) + ", column " + place.substr(colon + 1);
+}
+
+// The design's references, found by text: an open-addressing table of
+// 8-byte slots (a hash's top half and the component's index plus one),
+// sized once. Every pin asks it, so it costs little more than a pass.
+class ReferenceTable {
+public:
+    ReferenceTable(const Design& design) : design_(design) {
+        size_t size = 16;
+        while (size < 2 * design.components.size()) size *= 2;
+        slots_.assign(size, 0);
+    }
+    // The index of the component of reference `ref`; with `add` (index
+    // `index`) it is added when it is not there, and `index` comes back.
+    size_t find(std::string_view ref, bool add = false, size_t index = 0) {
+        const uint64_t hash = Hash(ref);
+        const uint64_t top = hash >> 32 << 32;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                if (!add) return kNone;
+                slots_[i] = top | (index + 1);
+                return index;
+            }
+            const size_t at = (slot & 0xFFFFFFFFu) - 1;
+            if ((slot >> 32 << 32) == top && design_.view(design_.components[at].reference) == ref) return at;
+        }
+    }
+    static constexpr size_t kNone = SIZE_MAX;
+
+private:
+    // FNV-1a, with the bits mixed once more: references are short.
+    static uint64_t Hash(std::string_view s) {
+        uint64_t h = 0xcbf29ce484222325u;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        return h ^ (h >> 29) ^ (h << 31);
+    }
+    const Design& design_;
+    std::vector<uint64_t> slots_;
+};
+
+std::string PinInWords(std::string_view id, std::string_view ref) {
+    return "pin " + std::string(id) + " of " + std::string(ref);
+}
+
+}  // namespace
+
+bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
+                       std::string& error) {
+    FaultLines faults(design.faults);
+
+    // Two components of one reference would be one part on the board, with
+    // the pins of both: the run stops. A component without a reference
+    // cannot be placed, and is told.
+    ReferenceTable references(design);
+    for (size_t i = 0; i < design.components.size(); ++i) {
+        const std::string_view ref = design.view(design.components[i].reference);
+        const size_t at = netlist.components[i].at;
+        if (ref.empty()) {
+            faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
+            continue;
+        }
+        if (const size_t first = references.find(ref, true, i); first != i) {
+            error = path + ":" + LineAndColumn(text.data(), at) + ": reference \"" + std::string(ref) +
+                    "\" is given to two components (the first at " +
+                    LineAndColumn(text.data(), netlist.components[first].at) + ")";
+            return false;
+        }
+    }
+
+    // Each pin once in its net, of a component the design has, with a
+    // number or a name to connect it by. A pin listed twice is the same
+    // connection: it is written once.
+    std::unordered_set<std::string> seen;
+    uint32_t kept = 0;
+    for (Net& net : design.nets) {
+        const std::string_view netName = design.view(net.name);
+        const uint32_t first = net.firstPin;
+        const uint32_t count = net.pinCount;
+        net.firstPin = kept;
+        seen.clear();
+        for (uint32_t k = 0; k < count; ++k) {
+            const Pin pin = design.pins[first + k];
+            const std::string_view ref = design.view(pin.reference);
+            const std::string_view number = design.view(pin.number);
+            const std::string_view id = number.empty() ? design.view(pin.name) : number;
+            if (ref.empty()) {
+                faults.add([&] { return "Net " + std::string(netName) + " has a pin without a reference"; });
+            } else if (references.find(ref) == ReferenceTable::kNone) {
+                faults.add([&] {
+                    const std::string pinWords = id.empty() ? "a pin of " + std::string(ref) : PinInWords(id, ref);
+                    return "Net " + std::string(netName) + " has " + pinWords + ", and the design has no component " +
+                           std::string(ref);
+                });
+            }
+            if (id.empty()) {
+                if (!ref.empty()) {
+                    faults.add([&] {
+                        return "Net " + std::string(netName) + " has a pin of " + std::string(ref) +
+                               " with neither number nor name";
+                    });
+                }
+            } else {
+                bool twice = false;
+                if (count <= kFewPins) {
+                    for (uint32_t j = net.firstPin; j < kept && !twice; ++j) {
+                        const Pin& other = design.pins[j];
+                        const std::string_view otherNumber = design.view(other.number);
+                        twice = design.view(other.reference) == ref &&
+                                (otherNumber.empty() ? design.view(other.name) : otherNumber) == id;
+                    }
+                } else {
+                    // Design texts hold no line break, so it parts the two.
+                    twice = !seen.insert(std::string(ref) + '\n' + std::string(id)).second;
+                }
+                if (twice) {
+                    faults.add([&] {
+                        std::string what = PinInWords(id, ref);
+                        what[0] = 'P';
+                        return what + " is listed twice in net " + std::string(netName) + "; it is written once";
+                    });
+                    continue;
+                }
+            }
+            design.pins[kept++] = pin;
+        }
+        net.pinCount = kept - net.firstPin;
+    }
+    design.pins.resize(kept);
+    return true;
+}
+
+}  // namespace zorvik
