@@ -14,7 +14,7 @@ struct CliRequest {
     std::string rulesFile;       // KiCad project file whose net classes apply
     bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
-    bool checkOnly = false;  // read and check the design, write nothing
+    bool checkOnly = false;  // the whole run, with the netlist written nowhere
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     RunOptionSet options;
 };

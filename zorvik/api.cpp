@@ -1,8 +1,5 @@
 // The library's exported functions: thin C entry points over one Session.
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <cstring>
 #include <memory>
@@ -52,7 +49,7 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
     return 1;
 }
 
-// The reason the last run or check that failed gave, for front ends that
+// The reason the last run that failed gave, for front ends that
 // show it to a person; see LastFailure.
 std::string gLastFailure;
 
@@ -67,27 +64,6 @@ void ReportNotice(const std::string& notice) {
 void ReportFailure(const std::string& why) {
     gLastFailure = why;
     ReportNotice(why);
-}
-
-std::string Count(size_t n, const char* thing) {
-    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-bool WriteCheckLog(const std::string& path, const std::string& line, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": cannot create the log file: " + std::strerror(errno);
-        return false;
-    }
-    zorvik::BufferedFile log;
-    log.attach(fd, true);
-    log.write(line);
-    log.write("\n");
-    if (!log.close(error)) {
-        error = path + ": cannot write the log file: " + error;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -109,46 +85,11 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
     return 0;
 }
 
-// Not one of the 22: reads and checks the design named on the command line,
-// and writes nothing. Front ends look it up at run time, so a library without
-// it can still stand in.
-// With --log, the check's outcome also goes to the log file: the one line
-// of a failure, or what the good design holds.
-ZORVIK_API int32_t CheckDesign(const char* commandLine) {
-    gLastFailure.clear();
-    zorvik::LibraryArguments args;
-    std::string error;
-    zorvik::Design design;
-    if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error)) {
-        ReportFailure(error);
-        return 1;
-    }
-    if (!args.logFile.empty() && zorvik::SameFile(args.logFile, args.design)) {
-        ReportFailure(args.logFile + ": the log file is the design file itself");
-        return 1;
-    }
-    const bool good = zorvik::ReadDesign(args.design, {args.rulesFile, args.rulesDefault}, design, error);
-    if (!good) ReportFailure(error);
-    if (good && !design.readerNotice.empty()) ReportNotice(design.readerNotice);
-    if (!args.logFile.empty()) {
-        const std::string outcome =
-            good ? args.design + ": the design is good: " + Count(design.components.size(), "component") + ", " +
-                       Count(design.nets.size(), "net") + ", " + Count(design.pins.size(), "pin")
-                 : error;
-        std::string logError;
-        if (!WriteCheckLog(args.logFile, outcome, logError)) {
-            ReportFailure(logError);
-            return 1;
-        }
-    }
-    return good ? 0 : 1;
-}
-
-// Not one of the 22 either: the one line that the last failed InitNetDLL,
-// NetDLLCleanup or CheckDesign wrote to standard error, without its line end;
-// an empty text when the last of them succeeded. The text stays valid until
-// the next of these calls. Front ends look it up at run time, like
-// CheckDesign.
+// Not one of the 22: the one line that the last failed InitNetDLL or
+// NetDLLCleanup wrote to standard error, without its line end; an empty
+// text when the last of them succeeded. The text stays valid until the next
+// of these calls. Front ends look it up at run time, so that a library
+// without it can still stand in.
 ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
 
 int32_t NetDLLCleanup(void) {

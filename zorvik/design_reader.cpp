@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "file_kind.h"
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "source_file.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -68,13 +70,22 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
           bool kicadNetNames) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
-    const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
+    const std::string shown = ShownName(path);
+    const std::string_view text(design.source.data(), design.source.size());
+    // A file that is plainly something else is named as what it is, before
+    // any reader says where its grammar breaks.
+    if (const std::string kind = NotADesign(text, path); !kind.empty()) {
+        error = shown + ": " + kind;
+        design = Design{};
+        return false;
+    }
+    const DesignForm form = FormOf(text);
     bool ok = false;
     if (form == DesignForm::Json) {
-        ok = ReadJsonDesign(path, design, error);
+        ok = ReadJsonDesign(shown, design, error);
         if (ok && ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
     } else {
-        ok = ReadKicad(path, form, design, error, ruleInputs, kicadNetNames);
+        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames);
     }
     if (!ok) design = Design{};
     return ok;

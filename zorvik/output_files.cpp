@@ -363,6 +363,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     return x.device == y.device && x.inode == y.inode && x.leaf == y.leaf;
 }
 
+bool IsStandardInput(const std::string& path) {
+    struct stat named {};
+    struct stat input {};
+    return path != "-" && ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+           S_ISREG(named.st_mode) && SameNode(named, input);
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

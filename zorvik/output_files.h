@@ -120,4 +120,8 @@ bool SameFile(const std::string& a, const std::string& b);
 
 bool IsDirectory(const std::string& path);
 
+// Whether `path` names the file that standard input reads ("-" names
+// standard output, never a file of standard input's).
+bool IsStandardInput(const std::string& path);
+
 }  // namespace zorvik

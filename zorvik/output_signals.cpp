@@ -14,7 +14,10 @@
 namespace zorvik {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals that end the process by default and can be caught. (Those of
+// a crash are left alone: the process is not in a state to do anything.)
+constexpr int kSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
 // What the handler reads: a fixed buffer, and a flag set only while the
@@ -24,6 +27,10 @@ std::atomic<bool> gArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 struct sigaction gPrevious[kSignalCount];
 bool gInstalled[kSignalCount];
+// SIGXFSZ, a file-size limit reached, is ignored instead: the write that
+// went past the limit then fails with EFBIG, and the run says so.
+struct sigaction gPreviousFileSize;
+bool gFileSizeIgnored = false;
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 extern "C" void RemoveTemporaryAndEnd(int signal) {
@@ -59,6 +66,16 @@ int CreateWatchedTemporary(std::string& name) {
         ours.sa_mask = watched;
         if (::sigaction(kSignals[i], &ours, &gPrevious[i]) == 0) gInstalled[i] = true;
     }
+    if (!gFileSizeIgnored) {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+            current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            if (::sigaction(SIGXFSZ, &ignore, &gPreviousFileSize) == 0) gFileSizeIgnored = true;
+        }
+    }
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     const int savedErrno = errno;
     if (fd >= 0 && name.size() < sizeof gPath) {
@@ -76,6 +93,8 @@ void ForgetTemporary() {
         if (gInstalled[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
         gInstalled[i] = false;
     }
+    if (gFileSizeIgnored) ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
+    gFileSizeIgnored = false;
 }
 
 }  // namespace zorvik
