@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "cli/arguments.h"
@@ -17,6 +19,14 @@ constexpr const char* kVersion = sProgramVersion;
 // message and the exit status are the run's, and its netlist is dropped.
 // A device is written straight through by the library, never replaced.
 constexpr const char* kNowhere = "/dev/null";
+
+// Whether `path` names the device a check's netlist goes to.
+bool IsNowhere(const std::string& path) {
+    struct stat named {};
+    struct stat nowhere {};
+    return !path.empty() && ::stat(path.c_str(), &named) == 0 && ::stat(kNowhere, &nowhere) == 0 &&
+           S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
+}
 
 const std::vector<OptionSpec>& RunOptionSpecs() {
     static const std::vector<OptionSpec> specs = {
@@ -164,6 +174,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     host.commandLine = LibraryCommandLine(request);
     host.showStatusMessage = [&err](const std::string& message) { err << message << "\n"; };
 
+    // A check's log sent nowhere as well is no log at all, and not the
+    // output file either.
+    if (request.checkOnly && IsNowhere(request.logFile)) {
+        request.logFile.clear();
+        host.commandLine = LibraryCommandLine(request);
+    }
     const std::string output = request.checkOnly ? kNowhere : request.output;
     switch (GenerateNetlist(output.c_str(), nullptr, host)) {
         case RunOutcome::NotStarted:

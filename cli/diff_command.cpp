@@ -262,6 +262,10 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (words.has("--rules-default") && !words.has("--rules")) {
         return DiffUsage("--rules-default needs --rules FILE.kicad_pro", err);
     }
+    if (const std::string* source = words.value("--article-source");
+        source && *source != "part-number" && *source != "article" && *source != "varenummer" && *source != "none") {
+        return DiffUsage("--article-source takes part-number, article, varenummer or none, not '" + *source + "'", err);
+    }
 
     const ScratchFolder scratch;
     // Standard input is read once, into the scratch folder; the side is

@@ -115,6 +115,7 @@ TEST(CommandLine, CheckReportsWhatTheRunWouldLog) {
         {"warnings", {"--check", "warn.json"}, nullptr, 0, kWarnLog + kWarnings, ""},
         {"warnings under --werror", {"warn.json", "--check", "--werror"}, nullptr, 1, kWarnLog + kWarnings, ""},
         {"unreadable", {"--check", "legacy.sch"}, nullptr, 2, "legacy.sch: a KiCad schematic; export a netlist from it: " + kExportNetlist, ""},
+        {"log to nowhere", {"--check", "--log", "/dev/null", "good.json"}, nullptr, 0, "Initializing\nDone\n", ""},
         {"with an output", {"--check", "-o", "x.tnl", "good.json"}, nullptr, 2,
          "tarvexnet-cli: --check writes no netlist, so it takes no --output" + kSeeHelp, ""},
     };
@@ -164,6 +165,10 @@ TEST(CommandLine, UsageMessages) {
          "tarvexnet-cli diff: more than two files given ('a.tnl', 'b.tnl', 'good.json')" + kSeeDiffHelp, ""},
         {"diff bad format", {"diff", "a.tnl", "b.tnl", "--format", "xml"}, nullptr, 2,
          "tarvexnet-cli diff: --format takes text or json, not 'xml'" + kSeeDiffHelp, ""},
+        {"diff bad article source", {"diff", "a.tnl", "good.json", "--article-source", "sku"}, nullptr, 2,
+         "tarvexnet-cli diff: --article-source takes part-number, article, varenummer or none, not 'sku'" +
+             kSeeDiffHelp,
+         ""},
         {"diff run switch for two netlists", {"diff", "a.tnl", "--no-sort", "b.tnl"}, nullptr, 2,
          "tarvexnet-cli diff: --no-sort: run switches apply only to a design, and both files are netlists" +
              kSeeDiffHelp,

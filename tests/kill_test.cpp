@@ -126,14 +126,15 @@ TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
     EXPECT_GE(killed, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1),
+INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 1),
                          [](const testing::TestParamInfo<int>& info) {
                              switch (info.param) {
                                  case SIGTERM: return std::string("TERM");
                                  case SIGINT: return std::string("INT");
                                  case SIGHUP: return std::string("HUP");
                                  case SIGQUIT: return std::string("QUIT");
-                                 default: return std::string("USR1");
+                                 case SIGUSR1: return std::string("USR1");
+                                 default: return std::string("RTMIN_PLUS_1");
                              }
                          });
 

@@ -14,19 +14,33 @@
 namespace zorvik {
 namespace {
 
-// The signals that end the process by default and can be caught. (Those of
-// a crash are left alone: the process is not in a state to do anything.)
-constexpr int kSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
-                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
-constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+// The signals that end the process by default and can be caught, besides
+// the real-time ones (see Watched). Those of a crash are left alone: the
+// process is not in a state to do anything.
+constexpr int kSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                            SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+};
+
+// Calls `f` with every watched signal: the list above and the real-time
+// signals the C library leaves to programs, all of which end the process
+// by default.
+template <typename F>
+void Watched(F&& f) {
+    for (int s : kSignals) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
 
 // What the handler reads: a fixed buffer, and a flag set only while the
 // buffer holds a whole name.
 char gPath[PATH_MAX];
 std::atomic<bool> gArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-struct sigaction gPrevious[kSignalCount];
-bool gInstalled[kSignalCount];
+// By signal number.
+struct sigaction gPrevious[NSIG];
+bool gInstalled[NSIG];
 // SIGXFSZ, a file-size limit reached, is ignored instead: the write that
 // went past the limit then fails with EFBIG, and the run says so.
 struct sigaction gPreviousFileSize;
@@ -52,20 +66,20 @@ int CreateWatchedTemporary(std::string& name) {
     sigset_t watched;
     sigset_t before;
     sigemptyset(&watched);
-    for (int s : kSignals) sigaddset(&watched, s);
+    Watched([&watched](int s) { sigaddset(&watched, s); });
     pthread_sigmask(SIG_BLOCK, &watched, &before);
     gArmed = false;
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (gInstalled[i]) continue;
+    Watched([&watched](int s) {
+        if (s <= 0 || s >= NSIG || gInstalled[s]) return;
         struct sigaction current {};
-        if (::sigaction(kSignals[i], nullptr, &current) != 0) continue;
+        if (::sigaction(s, nullptr, &current) != 0) return;
         const bool standard = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
-        if (!standard) continue;  // ignored, or the program's own
+        if (!standard) return;  // ignored, or the program's own
         struct sigaction ours {};
         ours.sa_handler = RemoveTemporaryAndEnd;
         ours.sa_mask = watched;
-        if (::sigaction(kSignals[i], &ours, &gPrevious[i]) == 0) gInstalled[i] = true;
-    }
+        if (::sigaction(s, &ours, &gPrevious[s]) == 0) gInstalled[s] = true;
+    });
     if (!gFileSizeIgnored) {
         struct sigaction current {};
         if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
@@ -89,9 +103,9 @@ int CreateWatchedTemporary(std::string& name) {
 
 void ForgetTemporary() {
     gArmed = false;
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (gInstalled[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
-        gInstalled[i] = false;
+    for (int s = 1; s < NSIG; ++s) {
+        if (gInstalled[s]) ::sigaction(s, &gPrevious[s], nullptr);
+        gInstalled[s] = false;
     }
     if (gFileSizeIgnored) ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
     gFileSizeIgnored = false;

@@ -1,5 +1,6 @@
 // While a temporary netlist exists, the signals that end the process by
-// default (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, ...) remove it before
+// default (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, the real-time
+// signals, ...) remove it before
 // they end the process, as they would have ended it, and SIGXFSZ is
 // ignored, so that a file-size limit fails the write instead: only SIGKILL
 // (or a crash) can leave one behind. A signal the process ignores, or
