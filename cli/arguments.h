@@ -1,7 +1,7 @@
-// The words of a command line read against a table of options: options
-// and operands in any order, "--" ending the options, "-" an operand, an
-// option's value after it or after "=". Problems are worded for the person
-// who typed the line.
+// The words of a command line read against a table of options, by CLI11:
+// options and operands in any order, "--" ending the options, "-" an
+// operand, an option's value after it or after "=". CLI11's problems are
+// worded here, in one place, for the person who typed the line.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@ struct OptionSpec {
 struct GivenOption {
     const OptionSpec* spec;
     std::string value;  // empty for a switch
-    std::string word;   // as typed, for messages: "--no-sort", "-o"
+    std::string word;   // for messages: the option's long name, "--no-sort"
 };
 
 struct ParsedWords {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsimdjson-dev libgtest-dev libpugixml-dev
+  libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
   # The install test reads the manual pages, the desktop entry, the MIME
   # types and the bash completion with Debian's own tools.

@@ -144,7 +144,7 @@ TEST(CommandLine, UsageMessages) {
         {"two designs", {"-o", "x.tnl", "good.json", "warn.json"}, nullptr, 2,
          "tarvexnet-cli: more than one design file given ('good.json' and 'warn.json')" + kSeeHelp, ""},
         {"no output", {"good.json"}, nullptr, 2, "tarvexnet-cli: --output FILE is required (or --check)" + kSeeHelp, ""},
-        {"output without its file", {"good.json", "-o"}, nullptr, 2, "tarvexnet-cli: -o needs a FILE" + kSeeHelp, ""},
+        {"output without its file", {"good.json", "-o"}, nullptr, 2, "tarvexnet-cli: --output needs a FILE" + kSeeHelp, ""},
         {"log followed by an option", {"good.json", "--log", "--no-sort", "-o", "x.tnl"}, nullptr, 2,
          "tarvexnet-cli: --log needs a FILE" + kSeeHelp, ""},
         {"value for a switch", {"--werror=yes", "good.json", "-o", "x.tnl"}, nullptr, 2,

@@ -385,6 +385,10 @@ private slots:
         Child<QPushButton>(&form, "MakeNetlist")->click();
         QVERIFY(r.runs.empty());
         QCOMPARE(OpenWindows("frmwarning").size(), 1);
+        Child<QLineEdit>(&form, "Iwl")->setText("/home/designer/board/*.*");  // typed: no name either
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QVERIFY(r.runs.empty());
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
     }
 
     void dialogArguments() {

@@ -228,12 +228,15 @@ void Form1::EndIfLastWindow() {
 
 namespace {
 
+// The all-files pattern is never a file's name.
+bool IsAllFilesPattern(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name == "*.*" || name == "*";
+}
+
 // A chosen "file" that is the all-files pattern, or no name at all, is no
 // choice: nothing of the kind may become the netlist's name.
-bool NamesAFile(const QString& chosen) {
-    const QString name = QFileInfo(chosen).fileName();
-    return !name.isEmpty() && name != "*.*" && name != "*";
-}
+bool NamesAFile(const QString& chosen) { return !QFileInfo(chosen).fileName().isEmpty() && !IsAllFilesPattern(chosen); }
 
 }  // namespace
 
@@ -247,7 +250,8 @@ void Form1::Browse() {
 }
 
 void Form1::MakeNetlistClicked() {
-    if (Iwl->text().isEmpty()) {
+    // The pattern, typed or left from elsewhere, is as good as no name.
+    if (Iwl->text().isEmpty() || IsAllFilesPattern(Iwl->text())) {
         ShowFileNameWarning();
     } else {
         RunFromDialog();
