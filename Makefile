@@ -51,10 +51,10 @@ fuzz: setup
 bench: build
 	python3 bench/bench.py $(BUILD)
 
-# The pictures of the dialog and the About box in the README, drawn by the
-# program itself without a display.
+# The pictures of the dialog, the About box and the Session Log window in the
+# README, drawn by the program itself without a display.
 picture: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png docs/session_log.png
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The benchmark: for each design size, the time to read and check the design
-(tarvexnet-cli --check), the time of the whole run with all switches on, a
+(tarvexnet-read-design, the library's reader alone), the time of the whole run with all switches on, a
 bare simdjson DOM parse of the same file (the floor), Python's json.load, and
 peak memory; then the time of `tarvexnet-cli diff` over two netlists of each
 design against one run; then the KiCad readers on real netlists scaled up and
@@ -75,19 +75,20 @@ def main():
     # that differ by a third.
     cpu = max(os.sched_getaffinity(0))
     os.sched_setaffinity(0, {cpu})
-    print(f"(all processes on processor {cpu}; medians of {args.runs} runs; run/check and check/floor "
+    print(f"(all processes on processor {cpu}; medians of {args.runs} runs; run/read and read/floor "
           "are medians of the rounds' ratios)")
     work = os.path.join(build, "bench")
     os.makedirs(work, exist_ok=True)
     cli = os.path.join(build, "tarvexnet-cli")
     floor = os.path.join(build, "tarvexnet-dom-floor")
+    reader = os.path.join(build, "tarvexnet-read-design")
     gen = os.path.join(build, "tarvexnet-gen-design")
 
     if args.kicad_only:
-        measure_kicad(cli, gen, work, args.runs)
+        measure_kicad(reader, gen, work, args.runs)
         return
-    header = ("components", "nets", "pins", "MB", "floor s", "check s", "run s", "run/check",
-              "check/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/check")
+    header = ("components", "nets", "pins", "MB", "floor s", "read s", "run s", "run/read",
+              "read/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/read")
     print(" ".join(f"{h:>12}" for h in header))
     rows = {}
     for n in [int(s) for s in args.sizes.split(",")]:
@@ -97,7 +98,7 @@ def main():
         size_mb = os.path.getsize(design) / 1e6
         output = os.path.join(work, f"design-{n}.net")
         s_floor, s_check, s_run = measure_side_by_side(
-            [[floor, design], [cli, "--check", design], [cli, "-o", output, design]], args.runs)
+            [[floor, design], [reader, design], [cli, "-o", output, design]], args.runs)
         (s_py,) = measure_side_by_side(
             [[sys.executable, "-c", "import json,sys; json.load(open(sys.argv[1]))", design]],
             max(1, args.runs // 2))
@@ -110,12 +111,12 @@ def main():
                   f"{m_run:.0f}", f"{m_run / size_mb:.2f}", f"{t_py:.3f}", f"{t_py / t_check:.1f}")
         print(" ".join(f"{v:>12}" for v in values), flush=True)
         print(f"{'':>12} (floor peak {m_floor:.0f} MB = {m_floor / size_mb:.2f} x design; "
-              f"check peak {m_check:.0f} MB)", flush=True)
+              f"read peak {m_check:.0f} MB)", flush=True)
     if 80000 in rows and 160000 in rows:
         print(f"doubling from 80000 to 160000 components: {rows[160000] / rows[80000]:.2f} x the time")
     measure_diff(cli, work, [int(s) for s in args.sizes.split(",")], args.runs)
     measure_diff_shapes(cli, work, args.runs)
-    measure_kicad(cli, gen, work, args.runs)
+    measure_kicad(reader, gen, work, args.runs)
 
 
 def shaped_design(shape, nets, variant):
@@ -194,8 +195,8 @@ def measure_diff(cli, work, sizes, runs):
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "kicad")
 
 
-def measure_kicad(cli, gen, work, runs):
-    """`--check` of KiCad netlists beside JSON, in the same rounds: real
+def measure_kicad(reader, gen, work, runs):
+    """Reading KiCad netlists beside JSON, in the same rounds: real
     netlists scaled up against the 80 000-component benchmark design, and
     pathological files against the same design in JSON where there is one
     (else against the benchmark design). "x JSON" is the median of the
@@ -224,11 +225,11 @@ def measure_kicad(cli, gen, work, runs):
         ("JSON, 1 000 000 nets of one name", nets[2],
          [("s-expression, 1 000 000 nets of one name", nets[0]), ("XML, 1 000 000 nets of one name", nets[1])]),
     ]
-    header = ("MB", "check s", "MB/s", "x JSON", "peak MB", "peak/MB")
+    header = ("MB", "read s", "MB/s", "x JSON", "peak MB", "peak/MB")
     print(f"{'design':<50}" + " ".join(f"{h:>9}" for h in header))
     for json_name, json_file, rows in groups:
         files = [json_file] + [f for _, f in rows]
-        samples = measure_side_by_side([[cli, "--check", f] for f in files], runs)
+        samples = measure_side_by_side([[reader, f] for f in files], runs)
         sizes = [os.path.getsize(f) / 1e6 for f in files]
         for k, (name, _) in enumerate([(json_name, json_file)] + rows):
             t, m = median_time(samples[k]), median_memory(samples[k])

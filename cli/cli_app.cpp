@@ -1,33 +1,87 @@
 #include "cli/cli_app.h"
 
-#include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
 #include <ostream>
 
+#include "cli/arguments.h"
 #include "cli/diff_command.h"
-#include "run/command_line.h"
 #include "generate/generate_netlist.h"
+#include "run/command_line.h"
 #include "run/run_status.h"
 #include "run/version.h"
-
-// Our netlister library also checks a design without a run; another library
-// standing in for it may not, so the tool looks for it when asked.
-extern "C" int32_t CheckDesign(const char* commandLine) __attribute__((weak));
 
 namespace {
 
 constexpr const char* kVersion = sProgramVersion;
 
-int CheckOnly(const CliRequest& request, std::ostream& err) {
-    if (CheckDesign == nullptr) {
-        err << "tarvexnet-cli: --check: this netlister library cannot check a design on its own\n";
-        return ExitNotWritten;
-    }
-    // 2: the design can be read, and a run would log errors.
-    switch (CheckDesign(LibraryCommandLine(request).c_str())) {
-        case 0: return ExitWritten;
-        case 2: return ExitWithErrors;
-        default: return ExitNotWritten;
-    }
+// Where a check's netlist goes: a whole run is made, so that the log, the
+// message and the exit status are the run's, and its netlist is dropped.
+// A device is written straight through by the library, never replaced.
+constexpr const char* kNowhere = "/dev/null";
+
+// Whether `path` names the device a check's netlist goes to.
+bool IsNowhere(const std::string& path) {
+    struct stat named {};
+    struct stat nowhere {};
+    return !path.empty() && ::stat(path.c_str(), &named) == 0 && ::stat(kNowhere, &nowhere) == 0 &&
+           S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
+}
+
+const std::vector<OptionSpec>& RunOptionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--output", 'o', "FILE"},
+        {"--log", 0, "FILE"},
+        {"--check", 0, nullptr},
+        {"--rules", 0, "FILE.kicad_pro"},
+        {"--project-rules", 0, nullptr},
+        {"--rules-default", 0, nullptr},
+        {"--part-number-field", 0, "FIELD", true},
+        {"--no-sort", 0, nullptr},
+        {"--no-part-properties", 0, nullptr},
+        {"--no-article", 0, nullptr},
+        {"--no-net-properties", 0, nullptr},
+        {"--no-header", 0, nullptr},
+        {"--no-highspeed", 0, nullptr},
+        {"--article-source", 0, "SRC"},
+        {"--werror", 0, nullptr},
+        {"--kicad-net-names", 0, nullptr},
+    };
+    return specs;
+}
+
+constexpr const char* kHelp =
+    "Writes a Tarvex netlist from a design file (our JSON design, or a KiCad netlist).\n"
+    "\n"
+    "tarvexnet-cli [OPTIONS] DESIGN\n"
+    "  DESIGN                  the design file; - reads it from standard input\n"
+    "  -o, --output FILE       netlist file to write (required; - for standard output)\n"
+    "  --log FILE              also write the session log to FILE\n"
+    "  --no-sort               do not sort the nets by name\n"
+    "  --no-part-properties    no placement attributes and no block definitions\n"
+    "  --no-article            no article item in component records\n"
+    "  --no-net-properties     no net option strings\n"
+    "  --no-header             no titleblock header\n"
+    "  --no-highspeed          no high-speed items in net option strings\n"
+    "  --article-source SRC    part-number (default) | article | varenummer | none\n"
+    "  --werror                exit 1 on warnings too\n"
+    "  --check                 make the run without writing a netlist: its log, message and exit status\n"
+    "  --rules FILE.kicad_pro  net classes from this KiCad project file (see KiCad designs)\n"
+    "  --project-rules         net classes from the KiCad project the netlist came from\n"
+    "  --rules-default         the Default class also applies to nets of no other class\n"
+    "  --part-number-field FIELD  a component without a \"Part Number\" takes it from FIELD;\n"
+    "                          give it again for a field to try next\n"
+    "  --kicad-net-names       KiCad's unnamed nets keep KiCad's names (see KiCad designs)\n"
+    "  -h, --help; --version\n"
+    "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
+    "\n"
+    "Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
+    "(or warnings, with --werror), 2 nothing written. --check exits as the run would.\n";
+
+bool UsageError(const std::string& problem, int& exitCode, std::ostream& err) {
+    err << "tarvexnet-cli: " << problem << "; see 'tarvexnet-cli --help'\n";
+    exitCode = ExitNotWritten;
+    return false;
 }
 
 }  // namespace
@@ -35,91 +89,68 @@ int CheckOnly(const CliRequest& request, std::ostream& err) {
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err) {
     request = CliRequest{};
-    CLI::App app{"Writes a Tarvex netlist from a design file, for the PCB layout tool.",
-                 "tarvexnet-cli"};
-    app.set_version_flag("--version", std::string("tarvexnet-cli ") + kVersion);
-
-    bool noSort = false, noPartProperties = false, noArticle = false, noNetProperties = false,
-         noHeader = false, noHighspeed = false;
-    std::string articleSource = "part-number";
-
-    app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
-               "(or warnings, with --werror), 2 nothing written. With --check: 0 the design\n"
-               "is good, 2 it is not.\n"
-               "Also: tarvexnet-cli diff OLD NEW, what changed between two netlists (see diff --help).");
-    app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
-    auto* output = app.add_option("-o,--output", request.output, "netlist file to write (- for standard output)")->type_name("FILE");
-    app.add_flag("--check", request.checkOnly, "read and check the design, write nothing")->excludes(output);
-    app.add_option("--log", request.logFile,
-                   "also write the session log to FILE (with --check: the check's outcome)")
-        ->type_name("FILE");
-    auto* rules = app.add_option("--rules", request.rulesFile, "net classes from this KiCad project file")
-                      ->type_name("FILE.kicad_pro");
-    app.add_flag("--project-rules", request.projectRules,
-                 "net classes from the KiCad project the netlist came from (NAME.kicad_pro beside its root "
-                 "schematic, else beside the netlist)")
-        ->excludes(rules);
-    app.add_flag("--rules-default", request.rulesDefault,
-                 "the Default class also applies to nets of no other class (with --rules or --project-rules)");
-    app.add_flag("--no-sort", noSort, "do not sort the nets by name");
-    app.add_flag("--no-part-properties", noPartProperties,
-                 "no placement attributes and no block definitions");
-    app.add_flag("--no-article", noArticle, "no article item in component records");
-    app.add_flag("--no-net-properties", noNetProperties, "no net option strings");
-    app.add_flag("--no-header", noHeader, "no titleblock header");
-    app.add_flag("--no-highspeed", noHighspeed, "no high-speed items in net option strings");
-    app.add_option("--article-source", articleSource,
-                   "part property the article comes from: part-number (default), article, "
-                   "varenummer or none")
-        ->type_name("SRC")
-        ->check(CLI::IsMember({"part-number", "article", "varenummer", "none"}));
-    app.add_flag("--werror", request.warningsAreErrors, "exit 1 on warnings too");
-    app.add_option("--part-number-field", request.partNumberFields,
-                   "a component without a \"Part Number\" takes it from this field (MPN, LCSC, ...); "
-                   "give it again for a field to try next")
-        ->type_name("FIELD")
-        ->allow_extra_args(false);
-    app.add_flag("--kicad-net-names", request.kicadNetNames,
-                 "KiCad's unnamed nets keep KiCad's names (Net-(R1-Pad2)) instead of X and the net code");
-
-    std::vector<std::string> words{"tarvexnet-cli"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    try {
-        app.parse(static_cast<int>(argv.size()), argv.data());
-    } catch (const CLI::CallForVersion&) {
+    ParsedWords words;
+    std::string problem;
+    if (!ParseWords(args, RunOptionSpecs(), words, problem)) return UsageError(problem, exitCode, err);
+    if (words.help) {
+        out << kHelp;
+        exitCode = ExitWritten;
+        return false;
+    }
+    if (words.version) {
         out << "tarvexnet-cli " << kVersion << "\n";
         exitCode = ExitWritten;
         return false;
-    } catch (const CLI::Success&) {
-        out << app.help();
-        exitCode = ExitWritten;
-        return false;
-    } catch (const CLI::ParseError& e) {
-        err << "tarvexnet-cli: " << e.what() << " (see --help)\n";
-        exitCode = ExitNotWritten;
-        return false;
     }
+    if (words.operands.empty()) return UsageError("no design file given", exitCode, err);
+    if (words.operands.size() > 1) {
+        return UsageError("more than one design file given ('" + words.operands[0] + "' and '" +
+                              words.operands[1] + "')",
+                          exitCode, err);
+    }
+    request.design = words.operands[0];
+    if (request.design.empty()) return UsageError("the design file's name is empty", exitCode, err);
 
-    if (request.rulesDefault && request.rulesFile.empty() && !request.projectRules) {
-        err << "tarvexnet-cli: --rules-default needs --rules or --project-rules (see --help)\n";
-        exitCode = ExitNotWritten;
-        return false;
+    const auto text = [&words](const char* name) {
+        const std::string* v = words.value(name);
+        return v ? *v : std::string();
+    };
+    request.output = text("--output");
+    request.logFile = text("--log");
+    request.rulesFile = text("--rules");
+    request.checkOnly = words.has("--check");
+    request.rulesDefault = words.has("--rules-default");
+    request.warningsAreErrors = words.has("--werror");
+    request.kicadNetNames = words.has("--kicad-net-names");
+    request.projectRules = words.has("--project-rules");
+    request.partNumberFields = words.values("--part-number-field");
+    if (!request.rulesFile.empty() && request.projectRules) {
+        return UsageError("--rules and --project-rules cannot both be given", exitCode, err);
+    }
+    if (request.checkOnly && !request.output.empty()) {
+        return UsageError("--check writes no netlist, so it takes no --output", exitCode, err);
     }
     if (!request.checkOnly && request.output.empty()) {
-        err << "tarvexnet-cli: --output is required (see --help)\n";
-        exitCode = ExitNotWritten;
-        return false;
+        return UsageError("--output FILE is required (or --check)", exitCode, err);
+    }
+    if (request.rulesDefault && request.rulesFile.empty() && !request.projectRules) {
+        return UsageError("--rules-default needs --rules FILE.kicad_pro or --project-rules", exitCode, err);
+    }
+    const std::string articleSource = words.has("--article-source") ? text("--article-source") : "part-number";
+    if (articleSource != "part-number" && articleSource != "article" && articleSource != "varenummer" &&
+        articleSource != "none") {
+        return UsageError("--article-source takes part-number, article, varenummer or none, not '" +
+                              articleSource + "'",
+                          exitCode, err);
     }
 
     RunOptionSet& o = request.options;
-    o.bSortByNetName = !noSort;
-    o.bPartProperties = !noPartProperties;
-    o.bArticleProperty = !noArticle;
-    o.bNetProperties = !noNetProperties;
-    o.bTitleblockHeader = !noHeader;
-    o.bHighspeed = !noHighspeed;
+    o.bSortByNetName = !words.has("--no-sort");
+    o.bPartProperties = !words.has("--no-part-properties");
+    o.bArticleProperty = !words.has("--no-article");
+    o.bNetProperties = !words.has("--no-net-properties");
+    o.bTitleblockHeader = !words.has("--no-header");
+    o.bHighspeed = !words.has("--no-highspeed");
     o.bUseArticle = articleSource == "article";
     o.bUsePartNumber = articleSource == "part-number";
     o.bUseVarenummer = articleSource == "varenummer";
@@ -127,9 +158,10 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
 }
 
 std::string LibraryCommandLine(const CliRequest& request) {
-    // A design whose name starts with a dash would read as an option.
+    // A design whose name starts with a dash would read as an option; "-"
+    // alone is standard input.
     std::string design = request.design;
-    if (!design.empty() && design[0] == '-') design = "./" + design;
+    if (design.size() > 1 && design[0] == '-') design = "./" + design;
     std::vector<std::string> words{design};
     if (!request.logFile.empty()) {
         words.push_back("--log");
@@ -148,14 +180,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CliRequest request;
     int exitCode = ExitWritten;
     if (!ParseCliArguments(args, request, exitCode, out, err)) return exitCode;
-    if (request.checkOnly) return CheckOnly(request, err);
 
     RunOptions = request.options;
     RunHost host;
     host.commandLine = LibraryCommandLine(request);
     host.showStatusMessage = [&err](const std::string& message) { err << message << "\n"; };
 
-    switch (GenerateNetlist(request.output.c_str(), nullptr, host)) {
+    // A check's log sent nowhere as well is no log at all, and not the
+    // output file either.
+    if (request.checkOnly && IsNowhere(request.logFile)) {
+        request.logFile.clear();
+        host.commandLine = LibraryCommandLine(request);
+    }
+    const std::string output = request.checkOnly ? kNowhere : request.output;
+    switch (GenerateNetlist(output.c_str(), nullptr, host)) {
         case RunOutcome::NotStarted:
         case RunOutcome::NotWritten:
             return ExitNotWritten;

@@ -15,7 +15,7 @@ struct CliRequest {
     bool projectRules = false;   // the rules of the project the KiCad netlist came from
     bool rulesDefault = false;   // the Default class applies to nets of no other class
     bool warningsAreErrors = false;
-    bool checkOnly = false;  // read and check the design, write nothing
+    bool checkOnly = false;  // the whole run, with the netlist written nowhere
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // where a missing "Part Number" is taken from, in order
     RunOptionSet options;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +13,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/arguments.h"
 #include "cli/cli_app.h"
 #include "compare/diff_report.h"
 #include "compare/netlist_diff.h"
 #include "compare/netlist_reader.h"
+#include "run/escaped_text.h"
+#include "run/version.h"
 
 namespace fs = std::filesystem;
 
@@ -33,31 +35,16 @@ bool LooksLikeNetlist(std::string_view bytes) {
     return true;
 }
 
-// What diff prints, with every control character of a text it quotes
-// written as an escape (\x1B, \r, \t): a netlist's texts may hold them, and
-// they must not drive the terminal. The report's own line ends stay.
-std::string Shown(std::string_view text, bool keepLineEnds = false) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 0x20 && c != 0x7F) || (keepLineEnds && c == '\n')) {
-            out += ch;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
+// How standard input is named in messages, as the library names it.
+constexpr const char* kStandardInput = "(standard input)";
+
+// What diff prints of a text from outside: its control characters shown as
+// escapes (run/escaped_text.h), so that a netlist's texts cannot drive the
+// terminal.
+std::string Shown(std::string_view text) { return EscapedText(text); }
+
+// A side as messages name it.
+std::string NameOf(const std::string& side) { return side == "-" ? kStandardInput : Shown(side); }
 
 // One side as given: its bytes, read once, and whether it is a regular
 // file (which a run can be given by its own name).
@@ -78,18 +65,20 @@ const char* NotAFile(mode_t mode) {
 
 // Reads a side whole, once: a pipe read twice would be empty the second
 // time, and a FIFO opened twice would wait for a writer that is gone.
+// "-" is standard input.
 bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
     constexpr size_t kMaxSize = size_t{1} << 31;
+    const bool input = path == "-";
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (!input && ::stat(path.c_str(), &st) == 0) {
         if (const char* why = NotAFile(st.st_mode)) {
             err << "tarvexnet-cli: " << Shown(path) << ": " << why << "\n";
             return false;
         }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = input ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        err << "tarvexnet-cli: " << Shown(path) << ": " << (errno == ENOENT ? "no such file" : std::strerror(errno))
+        err << "tarvexnet-cli: " << NameOf(path) << ": " << (errno == ENOENT ? "no such file" : std::strerror(errno))
             << "\n";
         return false;
     }
@@ -111,9 +100,11 @@ bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
     }
     ::close(fd);
     if (why != nullptr) {
-        err << "tarvexnet-cli: " << Shown(path) << ": " << why << "\n";
+        err << "tarvexnet-cli: " << NameOf(path) << ": " << why << "\n";
         return false;
     }
+    // Standard input is read once, here, and never given to a run by name.
+    if (input) side.regular = false;
     return true;
 }
 
@@ -152,13 +143,13 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
     std::string error;
     if (LooksLikeNetlist(side.bytes())) {
         netlist = std::move(side.read);
-        if (!compare::ReadNetlistText(path, netlist, error)) {
+        if (!compare::ReadNetlistText(path == "-" ? kStandardInput : path, netlist, error)) {
             err << "tarvexnet-cli: " << Shown(error) << "\n";
             return false;
         }
     } else {
         if (scratch.empty()) {
-            err << "tarvexnet-cli: diff: cannot make a temporary folder for the netlist of " << Shown(path) << "\n";
+            err << "tarvexnet-cli: diff: cannot make a temporary folder for the netlist of " << NameOf(path) << "\n";
             return false;
         }
         const std::string output = (fs::path(scratch) / name).string();
@@ -170,7 +161,7 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
             std::ofstream copy(design, std::ios::binary | std::ios::trunc);
             copy.write(side.read.text.data(), static_cast<std::streamsize>(side.read.text.size()));
             if (!copy.flush()) {
-                err << "tarvexnet-cli: diff: cannot copy the design of " << Shown(path) << " to a temporary folder\n";
+                err << "tarvexnet-cli: diff: cannot copy the design of " << NameOf(path) << " to a temporary folder\n";
                 return false;
             }
         }
@@ -200,11 +191,19 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
             std::ostringstream said;
             if (logged.peek() != std::ifstream::traits_type::eof()) said << logged.rdbuf();
             said << runErr.str();
-            err << Shown(Replaced(said.str(), design, path), true);
+            // The run's lines, each shown with its escapes; their own line
+            // ends stay.
+            const std::string lines = Replaced(said.str(), design, path == "-" ? kStandardInput : path);
+            for (size_t at = 0; at < lines.size();) {
+                const size_t end = std::min(lines.find('\n', at), lines.size());
+                err << Shown(std::string_view(lines).substr(at, end - at)) << (end < lines.size() ? "\n" : "");
+                at = end + 1;
+            }
         }
         if (status == ExitNotWritten) return false;
-        if (!compare::ReadNetlistFile(output, netlist, error, "netlist of " + path)) {
-            err << "tarvexnet-cli: the netlist made from " << Shown(path) << " does not read back: " << Shown(error)
+        const std::string shown = path == "-" ? kStandardInput : path;
+        if (!compare::ReadNetlistFile(output, netlist, error, "netlist of " + shown)) {
+            err << "tarvexnet-cli: the netlist made from " << Shown(shown) << " does not read back: " << Shown(error)
                 << "\n";
             return false;
         }
@@ -220,51 +219,112 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
 
 }  // namespace
 
-int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Lists what changed between two netlists: components, nets (matched by their pins as well as\n"
-                 "their names), pins, net options and the header. Either file may be a design instead, which is\n"
-                 "compared as the netlist it gives with the run switches given (--no-sort, --no-header, ...).",
-                 "tarvexnet-cli diff"};
-    std::string before, after, format = "text";
-    bool ignoreHeader = false;
-    app.add_option("OLD", before, "netlist (or design) before the change")->required()->type_name("FILE");
-    app.add_option("NEW", after, "netlist (or design) after the change")->required()->type_name("FILE");
-    app.add_flag("--ignore-header", ignoreHeader, "leave the titleblock header out of the comparison");
-    app.add_option("--format", format, "text (default) or json")->check(CLI::IsMember({"text", "json"}));
-    // Run switches pass on to the run over a design; the ones with a value
-    // are taken here, so that a value is not read as a file.
-    std::string articleSource;
-    std::vector<std::string> partNumberFields;
-    app.add_option("--article-source", articleSource, "as for a run, when a file is a design")->type_name("SRC");
-    app.add_option("--part-number-field", partNumberFields, "as for a run, when a file is a design")
-        ->type_name("FIELD")
-        ->allow_extra_args(false);
-    app.allow_extras();
-    app.footer("Exit status: 0 no change, 1 changes listed, 2 trouble.");
+namespace {
 
-    std::vector<std::string> words{"tarvexnet-cli diff"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    try {
-        app.parse(static_cast<int>(argv.size()), argv.data());
-    } catch (const CLI::Success&) {
-        out << app.help();
+// diff's own options, then the run switches that shape the netlist of a
+// design (passed on to that run).
+const std::vector<OptionSpec>& DiffOptionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--ignore-header", 0, nullptr},
+        {"--format", 0, "FORMAT"},
+        {"--brief", 'q', nullptr},
+        {"--rules", 0, "FILE.kicad_pro"},
+        {"--project-rules", 0, nullptr},
+        {"--rules-default", 0, nullptr},
+        {"--part-number-field", 0, "FIELD", true},
+        {"--kicad-net-names", 0, nullptr},
+        {"--no-sort", 0, nullptr},
+        {"--no-part-properties", 0, nullptr},
+        {"--no-article", 0, nullptr},
+        {"--no-net-properties", 0, nullptr},
+        {"--no-header", 0, nullptr},
+        {"--no-highspeed", 0, nullptr},
+        {"--article-source", 0, "SRC"},
+    };
+    return specs;
+}
+
+bool IsDiffOwn(const OptionSpec& spec) {
+    const std::string name = spec.name;
+    return name == "--ignore-header" || name == "--format" || name == "--brief";
+}
+
+constexpr const char* kDiffHelp =
+    "Lists what changed between two netlists: components, nets (matched by their pins as well as\n"
+    "their names), pins, net options and the header. Either file may be a design instead, which is\n"
+    "compared as the netlist it gives with the run switches given; - reads one of them from\n"
+    "standard input.\n"
+    "\n"
+    "tarvexnet-cli diff [OPTIONS] [run switches] OLD NEW\n"
+    "  --ignore-header         leave the titleblock header out of the comparison\n"
+    "  --format FORMAT         text (default) or json\n"
+    "  -q, --brief             say only whether the two differ\n"
+    "  run switches, for a design: --no-sort, --no-part-properties, --no-article,\n"
+    "    --no-net-properties, --no-header, --no-highspeed, --article-source SRC,\n"
+    "    --rules FILE.kicad_pro, --project-rules, --rules-default, --kicad-net-names,\n"
+    "    --part-number-field FIELD\n"
+    "  -h, --help; --version\n"
+    "\n"
+    "Exit status: 0 no change, 1 changes listed, 2 trouble.\n";
+
+int DiffUsage(const std::string& problem, std::ostream& err) {
+    err << "tarvexnet-cli diff: " << problem << "; see 'tarvexnet-cli diff --help'\n";
+    return DiffTrouble;
+}
+
+}  // namespace
+
+int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ParsedWords words;
+    std::string problem;
+    if (!ParseWords(args, DiffOptionSpecs(), words, problem)) return DiffUsage(problem, err);
+    if (words.help) {
+        out << kDiffHelp;
         return DiffSame;
-    } catch (const CLI::ParseError& e) {
-        err << "tarvexnet-cli diff: " << e.what() << " (see tarvexnet-cli diff --help)\n";
-        return DiffTrouble;
     }
-    std::vector<std::string> switches = app.remaining();
-    if (!articleSource.empty()) switches.push_back("--article-source=" + articleSource);
-    for (const std::string& field : partNumberFields) switches.push_back("--part-number-field=" + field);
+    if (words.version) {
+        out << "tarvexnet-cli " << sProgramVersion << "\n";
+        return DiffSame;
+    }
+    if (words.operands.size() < 2) {
+        return DiffUsage(words.operands.empty() ? "two files are needed, OLD and NEW"
+                                                : "two files are needed, OLD and NEW; only one is given",
+                         err);
+    }
+    if (words.operands.size() > 2) {
+        return DiffUsage("more than two files given ('" + words.operands[0] + "', '" + words.operands[1] +
+                             "', '" + words.operands[2] + "')",
+                         err);
+    }
+    const std::string before = words.operands[0], after = words.operands[1];
+    const std::string* formatGiven = words.value("--format");
+    const std::string format = formatGiven ? *formatGiven : "text";
+    if (format != "text" && format != "json") return DiffUsage("--format takes text or json, not '" + format + "'", err);
+    const bool brief = words.has("--brief");
+    if (brief && formatGiven) return DiffUsage("--brief writes no report, so it takes no --format", err);
+    if (before == "-" && after == "-") return DiffUsage("only one of OLD and NEW can be standard input", err);
+    std::vector<std::string> switches;
+    for (const GivenOption& given : words.options) {
+        if (IsDiffOwn(*given.spec)) continue;
+        switches.push_back(given.spec->valueName ? std::string(given.spec->name) + "=" + given.value
+                                                 : std::string(given.spec->name));
+    }
+    if (words.has("--rules-default") && !words.has("--rules") && !words.has("--project-rules")) {
+        return DiffUsage("--rules-default needs --rules FILE.kicad_pro or --project-rules", err);
+    }
+    if (words.has("--rules") && words.has("--project-rules")) {
+        return DiffUsage("--rules and --project-rules cannot both be given", err);
+    }
+    if (const std::string* source = words.value("--article-source");
+        source && *source != "part-number" && *source != "article" && *source != "varenummer" && *source != "none") {
+        return DiffUsage("--article-source takes part-number, article, varenummer or none, not '" + *source + "'", err);
+    }
+
     Side oldSide, newSide;
     if (!LoadSide(before, oldSide, err) || !LoadSide(after, newSide, err)) return DiffTrouble;
     const bool anyDesign = !LooksLikeNetlist(oldSide.bytes()) || !LooksLikeNetlist(newSide.bytes());
     if (!switches.empty() && !anyDesign) {
-        err << "tarvexnet-cli diff: " << switches.front()
-            << ": run switches apply only to a design, and both files are netlists (see tarvexnet-cli diff --help)\n";
-        return DiffTrouble;
+        return DiffUsage(switches.front() + ": run switches apply only to a design, and both files are netlists", err);
     }
 
     const ScratchFolder scratch;
@@ -273,14 +333,14 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!ReadSide(after, newSide, switches, scratch.path(), "new.tnl", newNetlist, err)) return DiffTrouble;
 
     compare::CompareOptions options;
-    options.ignoreHeader = ignoreHeader;
+    options.ignoreHeader = words.has("--ignore-header");
     const compare::NetlistDifference d = compare::CompareNetlists(oldNetlist, newNetlist, options);
-    if (format == "json") {
+    if (brief) {
+        if (!d.Empty()) out << Shown(before) << " and " << Shown(after) << " differ\n";
+    } else if (format == "json") {
         compare::WriteJsonReport(d, before, after, out);
     } else {
-        std::ostringstream report;
-        compare::WriteTextReport(d, report);
-        out << Shown(report.str(), true);
+        compare::WriteTextReport(d, out);
     }
     out.flush();
     return d.Empty() ? DiffSame : DiffChanged;

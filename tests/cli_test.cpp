@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "design.json:3:21: found end of file, expected ')' to close the '(' at 3:5"},
         BadInput{"kicad_unbalanced_quote", "(export (version \"E\")\n  (nets (net (name \"A))))\n", kPlain,
                  "design.json:3:1: found end of file, expected '\"' to close the text that starts at 2:20"},
-        BadInput{"kicad_not_export", "(kicad_sch (version 20230121))", kPlain,
+        BadInput{"kicad_not_export", "(kicad_symbol_lib (version 20230121))", kPlain,
                  "design.json:1:1: not a KiCad netlist"},
         BadInput{"xml_not_a_netlist", "<?xml version=\"1.0\"?>\n<html><body/></html>\n", kPlain,
                  "design.json:2:2: not a KiCad netlist: the root element is <html>, expected <export>"},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"log_is_design", "{}", {"{design}", "-o", "{out}", "--log", "{design}"},
                  "the log file is the design file itself"},
         BadInput{"unknown_option", "{}", {"{design}", "-o", "{out}", "--frobnicate"}, "--frobnicate"},
-        BadInput{"no_output", "{}", {"{design}"}, "--output is required"},
+        BadInput{"no_output", "{}", {"{design}"}, "--output FILE is required"},
         BadInput{"bad_article_source", "{}", {"{design}", "-o", "{out}", "--article-source", "sku"},
                  "sku"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
@@ -149,7 +149,7 @@ TEST(Cli, ExitStatusFollowsTheRunStatus) {
     EXPECT_EQ(std::string::npos, r.err.find("Netlister reported"));
 }
 
-TEST(Cli, CheckReadsTheDesignAndWritesNothing) {
+TEST(Cli, CheckMakesTheRunAndWritesNothing) {
     const TempDir work;
     const TempDir scratch;
     const fs::path good = work.path() / "good.json";
@@ -158,7 +158,7 @@ TEST(Cli, CheckReadsTheDesignAndWritesNothing) {
     WriteFile(bad, "{\"nets\": [{\"name\": 7}]}");
     Result r = RunTool({"--check", good.string()}, scratch.path());
     EXPECT_EQ(0, r.exitCode) << r.err;
-    EXPECT_EQ("", r.err);
+    EXPECT_EQ("Initializing\nDone\n", r.err);
     r = RunTool({"--check", bad.string()}, scratch.path());
     EXPECT_EQ(2, r.exitCode);
     EXPECT_NE(std::string::npos, r.err.find("bad.json:1:20: a net's \"name\" must be a text, found a number"));

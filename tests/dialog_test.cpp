@@ -7,18 +7,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 #include <sstream>
+#include <unistd.h>
 
 #include "cli/cli_app.h"
 #include "run/command_line.h"
 #include "run/run_options.h"
 #include "test_files.h"
 #include "ui/about_box.h"
+#include "ui/dialog_arguments.h"
 #include "ui/dialog_font.h"
 #include "ui/form1.h"
+#include "ui/session_log.h"
 #include "ui/twips.h"
 #include "ui/warning_box.h"
 
@@ -28,6 +32,9 @@ namespace {
 struct Recorder {
     QStringList fileAnswers;        // answers of the save dialog, in turn; "" cancels
     QStringList initialNames;       // what each save dialog was opened with
+    QStringList initialFolders;     // and where
+    QStringList sessionLogs;        // what each Session Log window held, and its --log file
+    std::string runLog;             // the run writes this to standard error
     QStringList statusBoxes;
     std::vector<RunOptionSet> runs;
     std::vector<std::string> runFiles;
@@ -38,7 +45,8 @@ struct Recorder {
 
     DialogServices services() {
         DialogServices s;
-        s.chooseOutputFile = [this](QWidget*, const QString& initial) {
+        s.chooseOutputFile = [this](QWidget*, const QString& folder, const QString& initial) {
+            initialFolders << folder;
             initialNames << initial;
             return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         };
@@ -48,8 +56,15 @@ struct Recorder {
             runFiles.push_back(file);
             runCommandLines.push_back(host.commandLine);
             runWindows.push_back(host.windowHandle);
+            if (!runLog.empty()) {
+                const ssize_t ignored = ::write(STDERR_FILENO, runLog.data(), runLog.size());
+                (void)ignored;
+            }
             if (!statusToShow.empty()) host.showStatusMessage(statusToShow);
             return RunOutcome::Written;
+        };
+        s.showSessionLog = [this](QWidget*, const QString& log, const QString& logFile) {
+            sessionLogs << log << logFile;
         };
         s.endProgram = [this] { ++programEnds; };
         return s;
@@ -340,6 +355,7 @@ private slots:
         Recorder r;
         r.fileAnswers = {"", "/tmp/first.net", "/tmp/second.net"};
         Form1 form("", r.services());
+        form.SetRunFiles("/home/designer/board", "");
         QLineEdit* name = Child<QLineEdit>(&form, "Iwl");
         name->setText("typed.net");
         QPushButton* browse = Child<QPushButton>(&form, "BrowseButton");
@@ -349,10 +365,41 @@ private slots:
         QCOMPARE(name->text(), QString("/tmp/first.net"));
         name->setText("/tmp/edited.net");
         browse->click();  // opens with the last file chosen, not the box's text
-        QCOMPARE(r.initialNames, (QStringList{"*.*", "*.*", "/tmp/first.net"}));
+        QCOMPARE(r.initialNames, (QStringList{"", "", "/tmp/first.net"}));
+        QCOMPARE(r.initialFolders, (QStringList{"/home/designer/board", "/home/designer/board", "/tmp"}));
         name->setText("/tmp/edited-again.net");
         Child<QPushButton>(&form, "MakeNetlist")->click();
         QCOMPARE(r.runFiles.at(0), std::string("/tmp/edited-again.net"));
+    }
+
+    // The all-files pattern, or a folder, accepted in the save dialog is no
+    // file: the name box keeps its text, and the next Browse opens as before.
+    void browseNeverChoosesThePattern() {
+        Recorder r;
+        r.fileAnswers = {"/home/designer/board/*.*", "/home/designer/board/", "/home/designer/board/*"};
+        Form1 form("", r.services());
+        form.SetRunFiles("/home/designer/board", "");
+        for (int i = 0; i < 3; ++i) Child<QPushButton>(&form, "BrowseButton")->click();
+        QCOMPARE(Child<QLineEdit>(&form, "Iwl")->text(), QString());
+        QCOMPARE(r.initialNames, (QStringList{"", "", ""}));
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QVERIFY(r.runs.empty());
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
+        Child<QLineEdit>(&form, "Iwl")->setText("/home/designer/board/*.*");  // typed: no name either
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QVERIFY(r.runs.empty());
+        QCOMPARE(OpenWindows("frmwarning").size(), 1);
+    }
+
+    void dialogArguments() {
+        const TempDir dir;
+        const DialogArguments a = ReadDialogArguments(
+            {"--log", "/tmp/run.log", "--rules", "x.kicad_pro", (dir.path() / "board.json").string()});
+        QCOMPARE(a.designFolder, QString::fromStdString(dir.path().string()));
+        QCOMPARE(a.logFile, QString("/tmp/run.log"));
+        const DialogArguments none = ReadDialogArguments({"-"});
+        QCOMPARE(none.designFolder, QString());
+        QCOMPARE(none.logFile, QString());
     }
 
     void cancelAndCloseBoxEndWithoutARun() {
@@ -407,6 +454,7 @@ private slots:
         int ends = 0;
         DialogServices services = DialogServices::Standard();
         services.showStatusBox = [&boxes](QWidget*, const QString& text) { boxes << text; };
+        services.showSessionLog = [](QWidget*, const QString&, const QString&) {};
         services.endProgram = [&ends] { ++ends; };
         Form1 form(commandLine.toStdString(), services);
         Child<QLineEdit>(&form, "Iwl")->setText(output);
@@ -421,11 +469,15 @@ private slots:
     void statusBoxFromTheRun() {
         Recorder r;
         r.statusToShow = "Netlister reported warnings -- check Session Log";
+        r.runLog = "Initializing\nWARNING: Name is too long 'X'\nDone\n";
         Form1 form("", r.services());
+        form.SetRunFiles("", "/tmp/run.log");
         Child<QPushButton>(&form, "Command3")->click();  // an open About box does not stop the run
         Child<QLineEdit>(&form, "Iwl")->setText("out.net");
         Child<QPushButton>(&form, "MakeNetlist")->click();
         QCOMPARE(r.statusBoxes, QStringList{"Netlister reported warnings -- check Session Log"});
+        // After the box, the log the run wrote, and where else it went.
+        QCOMPARE(r.sessionLogs, (QStringList{QString::fromStdString(r.runLog), "/tmp/run.log"}));
         QCOMPARE(r.programEnds, 1);
         QCOMPARE(form.ExitStatus(), 0);  // warnings: written, as the command-line tool says
     }
@@ -488,6 +540,34 @@ private slots:
         }
     }
 
+    void noSessionLogWithoutProblems() {
+        Recorder r;
+        r.runLog = "Initializing\nDone\n";
+        Form1 form("", r.services());
+        Child<QLineEdit>(&form, "Iwl")->setText("out.net");
+        Child<QPushButton>(&form, "MakeNetlist")->click();
+        QVERIFY(r.statusBoxes.isEmpty());
+        QVERIFY(r.sessionLogs.isEmpty());
+        QCOMPARE(r.programEnds, 1);
+    }
+
+    void sessionLogWindow() {
+        frmSessionLog window("Initializing\nError: X Coordinate found for part R1 but no Y coordinate. Please correct this\nDone\n",
+                             "/tmp/board.log");
+        window.show();
+        QCOMPARE(window.windowTitle(), QString("Session Log"));
+        QCOMPARE(Child<QPlainTextEdit>(&window, "Text")->toPlainText(),
+                 QString("Initializing\nError: X Coordinate found for part R1 but no Y coordinate. Please correct this\nDone"));
+        QCOMPARE(Child<QLabel>(&window, "LogFile")->text(), QString("Also written to /tmp/board.log"));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+        frmSessionLog again("Done\n", "");
+        again.show();
+        QVERIFY(again.findChild<QLabel*>("LogFile") == nullptr);
+        QTest::keyClick(Child<QPushButton>(&again, "Close"), Qt::Key_Return);
+        QVERIFY(!again.isVisible());
+    }
+
     void okWritesWhatTheCommandLineToolWrites() {
         const TempDir dir;
         const std::string design = TARVEX_DEMO_DESIGN;
@@ -496,6 +576,7 @@ private slots:
 
         DialogServices services = DialogServices::Standard();
         services.showStatusBox = [](QWidget*, const QString&) {};
+        services.showSessionLog = [](QWidget*, const QString&, const QString&) {};
         services.endProgram = [] {};
         Form1 form(JoinCommandLine({design}), services);
         Child<QCheckBox>(&form, "Check1")->click();  // no sorting

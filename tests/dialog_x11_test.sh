@@ -5,13 +5,14 @@
 # (xprop). The test starts its own server on a free display number and ends
 # everything it started.
 #
-# Usage: dialog_x11_test.sh CASE TARVEXNET TARVEXNET_CLI DEMO_DESIGN
+# Usage: dialog_x11_test.sh CASE TARVEXNET TARVEXNET_CLI DEMO_DESIGN CLIPBOARD_READER
 set -uo pipefail
 
 case_name=$1
 app=$(realpath "$2")
 cli=$(realpath "$3")
 demo=$(realpath "$4")
+clipboard=$(realpath "$5")
 
 work=$(mktemp -d)
 out="$work/out"  # the program's working directory: nothing else writes here
@@ -276,17 +277,62 @@ run_cannot_start)
     ;;
 
 errors_in_the_log)
-    # A run whose log holds errors: the errors box, then exit 1.
+    # A run whose log holds errors: the errors box, then the Session Log
+    # window with the log's lines (copied out of it as a person would) and
+    # the --log file's path; Enter closes it and the program ends with 1.
     printf '{"components": [ {"reference": "R1", "properties": {"X": "10"}} ] }' >"$work/lone-x.json"
-    start_app "$work/lone-x.json"
+    start_app "$work/lone-x.json" --log "$work/run.log"
     window dialog "$dialog_title"
     enter_file_name "$dialog" "board.net"
     ok_button "$dialog"
     window box Tarvex
     activate "$box"
     keys Return
+    expect_gone Tarvex
+    window log "Session Log"
+    expect_running "the Session Log window is open"
+    activate "$log"
+    keys shift+Tab
+    keys ctrl+a ctrl+c
+    expected=$'Initializing\nError: X Coordinate found for part R1 but no Y coordinate. Please correct this\nDone'
+    copied=$("$clipboard" 2>/dev/null)
+    [ "$copied" = "$expected" ] || fail "the Session Log window holds: $copied"
+    grep -q "^Error: X Coordinate found for part R1" "$work/app.err" ||
+      fail "the log did not reach standard error"
+    activate "$log"
+    keys Tab
+    keys Return
     expect_exit 1
     expect_netlist_like_cli "$out/board.net" "$work/lone-x.json"
+    ;;
+
+browse_accepted_as_it_opens)
+    # Browse (Alt+B) and the save box accepted at once (Enter; Escape if
+    # it stays open): no file is chosen, the name box stays empty, and OK
+    # shows the warning box; nothing named *.* (nor anything else) is written.
+    start_app "$demo"
+    window dialog "$dialog_title"
+    activate "$dialog"
+    keys alt+b
+    window save "Output Netlist"
+    activate "$save"
+    keys Return
+    if shown "Output Netlist"; then
+        keys Escape
+    fi
+    expect_gone "Output Netlist"
+    expect_running "the save box ended the program"
+    activate "$dialog"
+    ok_button "$dialog"
+    window warning Warning
+    expect_nothing_written
+    [ ! -e "$(dirname "$demo")/*.*" ] || fail "a file named *.* was written beside the design"
+    activate "$warning"
+    keys Return
+    activate "$dialog"
+    keys alt+c
+    expect_exit 0
+    expect_nothing_written
     ;;
 
 not_in_the_taskbar)

@@ -157,12 +157,13 @@ TEST(DiffCommandLine, TroubleExitsTwo) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"diff", "good.tnl"}, "tarvexnet-cli diff: NEW is required (see tarvexnet-cli diff --help)\n"},
+        {{"diff", "good.tnl"},
+         "tarvexnet-cli diff: two files are needed, OLD and NEW; only one is given; see 'tarvexnet-cli diff --help'\n"},
         {{"diff", "good.tnl", "missing.tnl"}, "tarvexnet-cli: missing.tnl: no such file\n"},
         {{"diff", "good.tnl", "good.tnl", "--no-sort"},
-         "tarvexnet-cli diff: --no-sort: run switches apply only to a design, and both files are netlists (see tarvexnet-cli diff --help)\n"},
+         "tarvexnet-cli diff: --no-sort: run switches apply only to a design, and both files are netlists; see 'tarvexnet-cli diff --help'\n"},
         {{"diff", "good.tnl", "good.tnl", "--format", "xml"},
-         "tarvexnet-cli diff: --format: xml not in {text,json} (see tarvexnet-cli diff --help)\n"},
+         "tarvexnet-cli diff: --format takes text or json, not 'xml'; see 'tarvexnet-cli diff --help'\n"},
     };
     for (const auto& c : cases) {
         const Result r = RunTool(c.args, tmp.path(), tmp.path());

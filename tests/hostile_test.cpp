@@ -366,13 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
                           {"\r\nA : 'R1' 1; 'R1' ; \r\n"}), {}},
         Case{"kicad_check_tells_what_a_run_would_log",
              SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
-             {"--check", "{design}", "--log", "{dir}/run.log"}, 1,
-             "Error: Pin 1 of R1 is listed twice in net A; it is written once. Please correct this", {},
+             {"--check", "{design}", "--no-article", "--log", "{dir}/run.log"}, 1,
+             "Netlister reported errors -- check Session Log", {},
              [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
-                 EXPECT_EQ(r.err + (dir / "design.net").string() +
-                               ": the design needs correcting (see the errors above): 1 component, 1 net, 1 pin\n",
-                           ReadFileOr(dir / "run.log", ""));
+                 const std::string log = "Initializing\nError: Pin 1 of R1 is listed twice in net A; it is written "
+                                         "once. Please correct this\nDone\n";
+                 EXPECT_EQ(log + "Netlister reported errors -- check Session Log\n", r.err);
+                 EXPECT_EQ(log, ReadFileOr(dir / "run.log", ""));
              }, {}},
         Case{"kicad_two_components_of_one_reference",
              SexprWith(SexprComp("R1") + SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1"))), "net",
@@ -540,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
              "design.json: not a KiCad project file: it is the design file; --rules takes the project (NAME.kicad_pro)",
              {}, OldNetlistStays, {}},
         Case{"rules_naming_a_netlist", kPlainDesign, "json", {"{design}", "-o", "{out}", "--rules", "{dir}/p.kicad_pro"}, 2,
-             "p.kicad_pro: not a KiCad project file: it holds a KiCad netlist; --rules takes the project (NAME.kicad_pro)",
+             "p.kicad_pro: --rules takes a KiCad project file (.kicad_pro), and this is a KiCad netlist",
              WithProject(Sexpr(SexprNet("(code \"1\")", "A"))), OldNetlistStays, {}},
         Case{"log_cannot_be_written", kPlainDesign, "json", {"{design}", "-o", "{out}", "--log", "/dev/full"}, 2,
              "/dev/full: cannot write the log file: No space left on device", {}, OldNetlistStays, {}},

@@ -146,7 +146,7 @@ TEST(PartNumbers, TheOptionNeedsAFieldName) {
     const ToolResult r = RunTool({design.string(), "-o", (tmp.path() / "out.tnl").string(), "--part-number-field", ""},
                                  tmp.path());
     EXPECT_EQ(2, r.exitCode);
-    EXPECT_NE(std::string::npos, r.err.find("--part-number-field needs a field name")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("--part-number-field needs a FIELD")) << r.err;
     EXPECT_FALSE(fs::exists(tmp.path() / "out.tnl"));
 }
 
@@ -194,11 +194,12 @@ TEST(OffBoard, PartsKiCadKeepsOffTheBoardAreLeftOutWithTheirPins) {
                                 "Initializing\nDone\n",
               r.err);
 
-    // --check reads the same design.
-    const ToolResult check = RunTool({"--check", design.string(), "--log", (tmp.path() / "check.log").string()}, tmp.path());
+    // --check makes the same run, and logs what it logs.
+    const ToolResult check =
+        RunTool({"--check", design.string(), "--no-article", "--log", (tmp.path() / "check.log").string()}, tmp.path());
     EXPECT_EQ(0, check.exitCode) << check.err;
-    EXPECT_EQ(design.string() + ": the design is good: 3 components, 4 nets, 6 pins\n",
-              ReadFileOr(tmp.path() / "check.log", ""));
+    EXPECT_EQ(r.err, check.err);
+    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(tmp.path() / "check.log", ""));
 }
 
 }  // namespace

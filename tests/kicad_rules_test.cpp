@@ -257,7 +257,7 @@ TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
         {"bad number in a part the rules do not read", "{\"meta\": {},\n \"board\": {\"x\": 1.2.3},\n \"net_settings\": {}}",
          "2:20: malformed JSON: found '.', expected ',' or '}'"},
         {"text after the end", "{\"meta\": {}, \"net_settings\": {}}\n}", "2:1: malformed JSON"},
-        {"not an object", "[1, 2]", "1:1: not a KiCad project"},
+        {"not an object", "[1, 2]", " --rules takes a KiCad project file (.kicad_pro), and this is not one"},
         {"no net settings", "{\"meta\": {\"version\": 1}, \"board\": {}}", "1:1: not a KiCad project: no \"net_settings\""},
         {"clearance as a text", "{\"meta\": {}, \"net_settings\": {\"classes\": [\n  {\"name\": \"P\", \"clearance\": \"0.2\"}]}}",
          "2:30: \"clearance\" must be a number of millimetres"},

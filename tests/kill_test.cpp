@@ -2,13 +2,15 @@
 // leave the existing file byte for byte as it was. The run is killed at
 // several points of its writing, seen by the size of its temporary file,
 // whose name says what it is: SIGKILL may leave that file behind, SIGTERM,
-// SIGINT, SIGHUP and the other signals that end a process remove it and
-// still end the run by their signal. A
-// design file that shrinks during the run never crashes it.
+// SIGINT, SIGHUP and the other signals that end a process by default remove
+// it and still end the run by their signal. A file-size limit fails the run
+// with its reason and leaves nothing behind. A design file that shrinks
+// during the run never crashes it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -125,13 +127,47 @@ TEST_P(KillBySignal, RemovesTheTemporaryAndEndsByTheSignal) {
     EXPECT_GE(killed, 2);
 }
 
-// SIGPIPE is what a closed pipe on the session log sends; SIGUSR1 and the
-// first real-time signal stand for the others whose standard action ends
-// the process.
-INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGRTMIN),
+// SIGPIPE is what a closed pipe on the session log sends; SIGUSR1 and a
+// real-time signal stand for the others whose standard action ends the
+// process.
+INSTANTIATE_TEST_SUITE_P(Signals, KillBySignal,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGRTMIN + 1),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == SIGRTMIN ? std::string("RTMIN") : std::string(sigabbrev_np(info.param));
+                             return info.param == SIGRTMIN + 1 ? std::string("RTMIN_PLUS_1")
+                                                               : std::string(sigabbrev_np(info.param));
                          });
+
+// As `ulimit -f 1` leaves a shell: a file may grow to 1 KiB, and the write
+// past that raises SIGXFSZ, whose default ends the process.
+TEST(FileSizeLimit, FailsTheRunWithItsReasonAndLeavesNothing) {
+    const TempDir dir;
+    const fs::path design = dir.path() / "design.json";
+    const fs::path output = dir.path() / "board.tnl";
+    const fs::path err = dir.path() / "stderr";
+    ASSERT_TRUE(Generate("200", design));
+    WriteFile(output, kOldNetlist);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ::execl(TARVEX_CLI, TARVEX_CLI, "-o", output.c_str(), design.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(2, WEXITSTATUS(status));
+    EXPECT_EQ("Initializing\nDone\n" + output.string() + ": cannot write the netlist file: File too large\n",
+              ReadFileOr(err, "(none)"));
+    EXPECT_EQ(kOldNetlist, ReadFileOr(output, "(gone)"));
+    EXPECT_EQ(0u, Temporaries(output).size());
+}
 
 // The design file cut short at several moments of the run: each run ends
 // by itself, writes a whole netlist or nothing, and leaves no temporary.

@@ -19,10 +19,12 @@ struct ToolResult {
     std::string err;
 };
 
-// Runs `program` with `args`, standard input from /dev/null, its output
-// caught in files of `scratch`; in `folder` when one is given.
+// Runs `program` with `args`, standard input from `input` (/dev/null when
+// none is given), its output caught in files of `scratch`; in `folder` when
+// one is given.
 inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch, const std::filesystem::path& folder = {}) {
+                             const std::filesystem::path& scratch, const std::filesystem::path& folder = {},
+                             const std::filesystem::path& input = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -32,7 +34,8 @@ inline ToolResult RunProgram(const std::string& program, const std::vector<std::
     const std::string errPath = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string inputPath = input.empty() ? std::string("/dev/null") : input.string();
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());

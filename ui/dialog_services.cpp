@@ -4,19 +4,24 @@
 #include <QFileDialog>
 
 #include "ui/message_box.h"
+#include "ui/session_log.h"
 
 DialogServices DialogServices::Standard() {
     DialogServices s;
-    s.chooseOutputFile = [](QWidget* parent, const QString& initialName) {
-        QFileDialog dialog(parent, "Output Netlist", QString(), "All Files (*)");
+    s.chooseOutputFile = [](QWidget* parent, const QString& folder, const QString& initialName) {
+        QFileDialog dialog(parent, "Output Netlist", folder, "All Files (*)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        dialog.selectFile(initialName);
+        if (!initialName.isEmpty()) dialog.selectFile(initialName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
     };
     s.showStatusBox = [](QWidget* parent, const QString& text) { ShowMessageBox(parent, text); };
+    s.showSessionLog = [](QWidget* parent, const QString& log, const QString& logFile) {
+        frmSessionLog window(log, logFile, parent);
+        window.exec();
+    };
     s.runNetlist = [](const char* sFileOut, const RunHost& host) { return GenerateNetlist(sFileOut, nullptr, host); };
     s.endProgram = [] {
         QApplication::closeAllWindows();

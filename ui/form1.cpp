@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "ui/about_box.h"
 #include "ui/dialog_font.h"
 #include "ui/run_failure.h"
+#include "ui/session_log.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
 #include "ui/warning_box.h"
@@ -224,16 +226,32 @@ void Form1::EndIfLastWindow() {
     services.endProgram();
 }
 
+namespace {
+
+// The all-files pattern is never a file's name.
+bool IsAllFilesPattern(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name == "*.*" || name == "*";
+}
+
+// A chosen "file" that is the all-files pattern, or no name at all, is no
+// choice: nothing of the kind may become the netlist's name.
+bool NamesAFile(const QString& chosen) { return !QFileInfo(chosen).fileName().isEmpty() && !IsAllFilesPattern(chosen); }
+
+}  // namespace
+
 void Form1::Browse() {
-    const QString chosen = services.chooseOutputFile(this, sLastChosen);
-    if (chosen.isEmpty()) return;
+    const QString folder = sLastChosen.isEmpty() ? sDesignFolder : QFileInfo(sLastChosen).absolutePath();
+    const QString chosen = services.chooseOutputFile(this, folder, sLastChosen);
+    if (chosen.isEmpty() || !NamesAFile(chosen)) return;
     sLastChosen = chosen;
     sFileOut = chosen;
     Iwl->setText(chosen);
 }
 
 void Form1::MakeNetlistClicked() {
-    if (Iwl->text().isEmpty()) {
+    // The pattern, typed or left from elsewhere, is as good as no name.
+    if (Iwl->text().isEmpty() || IsAllFilesPattern(Iwl->text())) {
         ShowFileNameWarning();
     } else {
         RunFromDialog();
@@ -260,12 +278,25 @@ void Form1::RunFromDialog() {
         RunHost host;
         host.commandLine = sCommandLine;
         host.windowHandle = reinterpret_cast<void*>(winId());
-        host.showStatusMessage = [this](const std::string& text) {
+        // The log is kept while the run writes it, and passed on to standard
+        // error as soon as the run is over, before any box.
+        std::string sLog;
+        bool bStatusShown = false;
+        StandardErrorKeeper keeper;
+        host.showStatusMessage = [this, &sLog, &bStatusShown, &keeper](const std::string& text) {
+            sLog += keeper.Finish();
+            bStatusShown = true;
             services.showStatusBox(this, QString::fromStdString(text));
         };
         const RunOutcome outcome = services.runNetlist(QFile::encodeName(sFileOut).constData(), host);
+        sLog += keeper.Finish();
         if (outcome == RunOutcome::Written) {
             nExitStatus = sRunStatus == "E" ? ExitWithErrors : ExitWritten;
+            // After the status box, the log it points to.
+            if (bStatusShown && services.showSessionLog) {
+                services.showSessionLog(this, QString::fromLocal8Bit(sLog.data(), static_cast<qsizetype>(sLog.size())),
+                                        sLogFile);
+            }
         } else {
             // Nothing was written: the person who pressed OK is told why.
             nExitStatus = ExitNotWritten;

@@ -31,6 +31,13 @@ public:
     // nothing.
     int ExitStatus() const { return nExitStatus; }
 
+    // The design's folder, where the save dialog first opens, and the --log
+    // file, which the Session Log window names (see dialog_arguments.h).
+    void SetRunFiles(const QString& designFolder, const QString& logFile) {
+        sDesignFolder = designFolder;
+        sLogFile = logFile;
+    }
+
     enum : int { ExitWritten = 0, ExitWithErrors = 1, ExitNotWritten = 2 };
 
 protected:
@@ -58,7 +65,12 @@ private:
     std::string sCommandLine;
     DialogServices services;
     QString sFileOut;
-    QString sLastChosen = "*.*";  // what the save dialog shows when it opens
+    // The last file chosen in the save dialog, which it shows when it opens;
+    // empty until one is chosen (the first time it shows no name and lists
+    // all files).
+    QString sLastChosen;
+    QString sDesignFolder;  // where the save dialog opens before a file is chosen
+    QString sLogFile;       // the --log file, named in the Session Log window
     int nExitStatus = ExitWritten;
     bool bClosedWithoutRun = false;  // closed by its close box, with no run
     bool bEnding = false;            // the program's end is under way

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/command_line.h"
+#include "ui/dialog_arguments.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     Form1 form(commandLine, DialogServices::Standard());
+    const DialogArguments files = ReadDialogArguments(arguments);
+    form.SetRunFiles(files.designFolder, files.logFile);
     form.show();
     app.exec();
     // The dialog knows how its run went; the event loop's own answer adds

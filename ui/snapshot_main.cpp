@@ -1,11 +1,13 @@
-// Renders the options dialog and the About box to PNG files, for the README:
-//   tarvexnet-snapshot DIALOG.png [ABOUT.png]
+// Renders the options dialog, the About box and the Session Log window to
+// PNG files, for the README:
+//   tarvexnet-snapshot DIALOG.png [ABOUT.png [SESSION_LOG.png]]
 // Run it under QT_QPA_PLATFORM=offscreen; no display is needed.
 #include <QApplication>
 #include <QPixmap>
 
 #include "ui/about_box.h"
 #include "ui/form1.h"
+#include "ui/session_log.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +21,17 @@ int main(int argc, char** argv) {
         about.show();
         app.processEvents();
         if (!about.grab().save(argv[2])) return 1;
+    }
+    if (argc > 3) {
+        // The log of a run of the demo design with one placement cut short.
+        frmSessionLog log("Initializing\n"
+                          "Error: X Coordinate found for part R1 but no Y coordinate. Please correct this\n"
+                          "WARNING: Name is too long 'SIXTEEN_CHARS_XX', truncated to SIXTEEN_CHARS_XX\n"
+                          "Done\n",
+                          "board.log");
+        log.show();
+        app.processEvents();
+        if (!log.grab().save(argv[3])) return 1;
     }
     return 0;
 }

@@ -1,8 +1,5 @@
 // The library's exported functions: thin C entry points over one Session.
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <cstring>
 #include <memory>
@@ -54,7 +51,7 @@ int32_t PropertyOut(const zorvik::Property* p, char* buffer) {
     return 1;
 }
 
-// The reason the last run or check that failed gave, for front ends that
+// The reason the last run that failed gave, for front ends that
 // show it to a person; see LastFailure.
 std::string gLastFailure;
 
@@ -70,32 +67,6 @@ void ReportNotice(const std::string& notice) {
 void ReportFailure(const std::string& why) {
     gLastFailure = zorvik::EscapedMessage(why);
     ReportNotice(why);
-}
-
-std::string Count(size_t n, const char* thing) {
-    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-bool WriteCheckLog(const std::string& path, const std::vector<std::string>& faults, const std::string& line,
-                   std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": cannot create the log file: " + std::strerror(errno);
-        return false;
-    }
-    zorvik::BufferedFile log;
-    log.attach(fd, true);
-    for (const std::string& fault : faults) {
-        log.write(zorvik::EscapedMessage(fault));
-        log.write("\n");
-    }
-    log.write(zorvik::EscapedMessage(line));
-    log.write("\n");
-    if (!log.close(error)) {
-        error = path + ": cannot write the log file: " + error;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -117,54 +88,11 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
     return 0;
 }
 
-// Not one of the 22: reads and checks the design named on the command line,
-// and writes nothing. Front ends look it up at run time, so a library without
-// it can still stand in.
-// With --log, the check's outcome also goes to the log file: the one line
-// of a failure, or what the good design holds. A design that can be read
-// but holds what cannot be right (the lines a run would log as errors, which
-// go to standard error and the log here) gives 2.
-ZORVIK_API int32_t CheckDesign(const char* commandLine) {
-    gLastFailure.clear();
-    zorvik::LibraryArguments args;
-    std::string error;
-    zorvik::Design design;
-    if (!zorvik::ParseLibraryArguments(Safe(commandLine), args, error)) {
-        ReportFailure(error);
-        return 1;
-    }
-    if (!args.logFile.empty() && zorvik::SameFile(args.logFile, args.design)) {
-        ReportFailure(args.logFile + ": the log file is the design file itself");
-        return 1;
-    }
-    const bool good = zorvik::ReadDesign(args.design, zorvik::OptionsOf(args), design, error);
-    if (!good) ReportFailure(error);
-    if (good) {
-        for (const std::string& notice : design.readerNotices) ReportNotice(notice);
-        for (const std::string& fault : design.faults) ReportNotice(fault);
-    }
-    if (!args.logFile.empty()) {
-        const std::string holds = Count(design.components.size(), "component") + ", " +
-                                  Count(design.nets.size(), "net") + ", " + Count(design.pins.size(), "pin");
-        const std::string outcome =
-            !good                  ? error
-            : design.faults.empty() ? args.design + ": the design is good: " + holds
-                                    : args.design + ": the design needs correcting (see the errors above): " + holds;
-        std::string logError;
-        if (!WriteCheckLog(args.logFile, design.faults, outcome, logError)) {
-            ReportFailure(logError);
-            return 1;
-        }
-    }
-    if (!good) return 1;
-    return design.faults.empty() ? 0 : 2;
-}
-
-// Not one of the 22 either: the one line that the last failed InitNetDLL,
-// NetDLLCleanup or CheckDesign wrote to standard error, without its line end;
-// an empty text when the last of them succeeded. The text stays valid until
-// the next of these calls. Front ends look it up at run time, like
-// CheckDesign.
+// Not one of the 22: the one line that the last failed InitNetDLL or
+// NetDLLCleanup wrote to standard error, without its line end; an empty
+// text when the last of them succeeded. The text stays valid until the next
+// of these calls. Front ends look it up at run time, so that a library
+// without it can still stand in.
 ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
 
 // Not one of the 22 either: line `index` (from 0) of what the design of the

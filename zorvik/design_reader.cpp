@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "control_characters.h"
+#include "file_kind.h"
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
 #include "output_files.h"
 #include "part_numbers.h"
+#include "source_file.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -80,13 +82,22 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
           bool kicadNetNames) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
-    const DesignForm form = FormOf(std::string_view(design.source.data(), design.source.size()));
+    const std::string shown = ShownName(path);
+    const std::string_view text(design.source.data(), design.source.size());
+    // A file that is plainly something else is named as what it is, before
+    // any reader says where its grammar breaks.
+    if (const std::string kind = NotADesign(text, path); !kind.empty()) {
+        error = shown + ": " + kind;
+        design = Design{};
+        return false;
+    }
+    const DesignForm form = FormOf(text);
     bool ok = false;
     if (form == DesignForm::Json) {
-        ok = ReadJsonDesign(path, design, error);
+        ok = ReadJsonDesign(shown, design, error);
         if (ok && ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
     } else {
-        ok = ReadKicad(path, form, design, error, ruleInputs, kicadNetNames);
+        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames);
     }
     if (!ok) design = Design{};
     return ok;
@@ -98,22 +109,16 @@ void AddNotices(const std::vector<std::string>& notices, Design& design) {
 }
 
 // Reads the project file for `--rules` (or the one `--project-rules`
-// found); a file that is the design, or a KiCad netlist, is named as such
-// rather than by what breaks its JSON.
+// found); the design file given as the project is named as such.
 bool ReadProject(const std::string& projectFile, const std::string& path, ProjectRules& project, std::string& error) {
     if (SameFile(projectFile, path)) {
         error = projectFile + ": not a KiCad project file: it is the design file; --rules takes the project "
                               "(NAME.kicad_pro)";
         return false;
     }
-    if (ReadProjectRules(projectFile, project, error)) return true;
-    std::string ignored;
-    if (SourceBytes bytes; bytes.load(projectFile, ignored) &&
-                           FormOf(std::string_view(bytes.data(), bytes.size())) != DesignForm::Json) {
-        error = projectFile + ": not a KiCad project file: it holds a KiCad netlist; --rules takes the "
-                              "project (NAME.kicad_pro)";
-    }
-    return false;
+    // The project reader names a file that is no project (a netlist, a
+    // folder) itself.
+    return ReadProjectRules(projectFile, project, error);
 }
 
 // The project file of the KiCad netlist at `path` whose root schematic is

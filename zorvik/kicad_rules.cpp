@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "control_characters.h"
+#include "file_kind.h"
 #include "json_failure.h"
+#include "output_files.h"
 #include "source_file.h"
 #include "source_position.h"
 
@@ -34,12 +36,22 @@ public:
         : path_(path), rules_(rules), error_(error) {}
 
     bool read() {
+        if (IsDirectory(path_)) {
+            error_ = path_ + ": --rules takes a KiCad project file (.kicad_pro), and this is a folder";
+            return false;
+        }
         if (!bytes_.load(path_, error_)) {
             if (const size_t at = error_.find("design file"); at != std::string::npos) error_.replace(at, 6, "project");
             return false;
         }
         begin_ = bytes_.data();
         size_ = bytes_.size();
+        // A file that is plainly not a project file is named, with the
+        // option it was given to, before any grammar message.
+        if (const std::string kind = NotAProject({begin_, size_}); !kind.empty()) {
+            error_ = path_ + ": --rules takes a KiCad project file (.kicad_pro), and this is " + kind;
+            return false;
+        }
         if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) return failStage1(e);
         size_t first = 0;
         while (first < size_ && std::string_view(" \t\r\n").find(begin_[first]) != std::string_view::npos) ++first;

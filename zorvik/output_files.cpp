@@ -397,6 +397,13 @@ bool NamesStandardOutput(const std::string& path) {
            st.st_ino == out.st_ino;
 }
 
+bool IsStandardInput(const std::string& path) {
+    struct stat named {};
+    struct stat input {};
+    return path != "-" && ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+           S_ISREG(named.st_mode) && SameNode(named, input);
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -127,4 +127,8 @@ bool IsDirectory(const std::string& path);
 // pipe, a file the shell opened); "-" is not looked at.
 bool NamesStandardOutput(const std::string& path);
 
+// Whether `path` names the file that standard input reads ("-" names
+// standard output, never a file of standard input's).
+bool IsStandardInput(const std::string& path);
+
 }  // namespace zorvik

@@ -14,26 +14,23 @@
 namespace zorvik {
 namespace {
 
-// The signals that are sent to the process (not caused by a fault in it)
-// and whose standard action ends it: each would leave the temporary behind. (A closed pipe on the session log
-// is SIGPIPE.) The real-time signals are added when the list is made.
-constexpr int kFixedSignals[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-                                 SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR};
-constexpr int kMostSignals = 96;
-
-struct Watched {
-    int signals[kMostSignals];
-    int count = 0;
+// The signals that end the process by default and can be caught, besides
+// the real-time ones (see Watched). Those of a crash are left alone: the
+// process is not in a state to do anything.
+constexpr int kSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                            SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
 };
 
-const Watched& WatchedSignals() {
-    static const Watched watched = [] {
-        Watched w;
-        for (int s : kFixedSignals) w.signals[w.count++] = s;
-        for (int s = SIGRTMIN; s <= SIGRTMAX && w.count < kMostSignals; ++s) w.signals[w.count++] = s;
-        return w;
-    }();
-    return watched;
+// Calls `f` with every watched signal: the list above and the real-time
+// signals the C library leaves to programs, all of which end the process
+// by default.
+template <typename F>
+void Watched(F&& f) {
+    for (int s : kSignals) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
 }
 
 // What the handler reads: a fixed buffer, and a flag set only while the
@@ -41,10 +38,11 @@ const Watched& WatchedSignals() {
 char gPath[PATH_MAX];
 std::atomic<bool> gArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-struct sigaction gPrevious[kMostSignals];
-bool gInstalled[kMostSignals];
-// SIGXFSZ, ignored while the temporary exists, so that a write past the
-// file size limit fails with its reason instead of ending the process.
+// By signal number.
+struct sigaction gPrevious[NSIG];
+bool gInstalled[NSIG];
+// SIGXFSZ, a file-size limit reached, is ignored instead: the write that
+// went past the limit then fails with EFBIG, and the run says so.
 struct sigaction gPreviousFileSize;
 bool gFileSizeIgnored = false;
 
@@ -62,37 +60,34 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
     errno = savedErrno;
 }
 
-bool Standard(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
-}
-
 }  // namespace
 
 int CreateWatchedTemporary(std::string& name) {
-    const Watched& signals = WatchedSignals();
     sigset_t watched;
     sigset_t before;
     sigemptyset(&watched);
-    for (int i = 0; i < signals.count; ++i) sigaddset(&watched, signals.signals[i]);
+    Watched([&watched](int s) { sigaddset(&watched, s); });
     pthread_sigmask(SIG_BLOCK, &watched, &before);
     gArmed = false;
-    for (int i = 0; i < signals.count; ++i) {
-        if (gInstalled[i]) continue;
+    Watched([&watched](int s) {
+        if (s <= 0 || s >= NSIG || gInstalled[s]) return;
         struct sigaction current {};
-        if (::sigaction(signals.signals[i], nullptr, &current) != 0) continue;
-        if (!Standard(current)) continue;  // ignored, or the program's own
+        if (::sigaction(s, nullptr, &current) != 0) return;
+        const bool standard = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+        if (!standard) return;  // ignored, or the program's own
         struct sigaction ours {};
         ours.sa_handler = RemoveTemporaryAndEnd;
         ours.sa_mask = watched;
-        if (::sigaction(signals.signals[i], &ours, &gPrevious[i]) == 0) gInstalled[i] = true;
-    }
+        if (::sigaction(s, &ours, &gPrevious[s]) == 0) gInstalled[s] = true;
+    });
     if (!gFileSizeIgnored) {
         struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && Standard(current)) {
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+            current.sa_handler == SIG_DFL) {
             struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
             sigemptyset(&ignore.sa_mask);
-            gFileSizeIgnored = ::sigaction(SIGXFSZ, &ignore, &gPreviousFileSize) == 0;
+            if (::sigaction(SIGXFSZ, &ignore, &gPreviousFileSize) == 0) gFileSizeIgnored = true;
         }
     }
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -108,10 +103,9 @@ int CreateWatchedTemporary(std::string& name) {
 
 void ForgetTemporary() {
     gArmed = false;
-    const Watched& signals = WatchedSignals();
-    for (int i = 0; i < signals.count; ++i) {
-        if (gInstalled[i]) ::sigaction(signals.signals[i], &gPrevious[i], nullptr);
-        gInstalled[i] = false;
+    for (int s = 1; s < NSIG; ++s) {
+        if (gInstalled[s]) ::sigaction(s, &gPrevious[s], nullptr);
+        gInstalled[s] = false;
     }
     if (gFileSizeIgnored) ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
     gFileSizeIgnored = false;

@@ -1,10 +1,10 @@
-// While a temporary netlist exists, every signal sent to the process whose
-// standard action ends it (SIGTERM, SIGINT, SIGHUP, SIGPIPE,
-// SIGQUIT, SIGALRM, SIGUSR1, the real-time ones, ...) removes it before it
-// ends the process, as it would have ended it, and SIGXFSZ is ignored so a
-// write past the file size limit fails with its reason: only SIGKILL (or a
-// crash) can leave one behind. A signal the process ignores, or handles
-// itself, is left as it is.
+// While a temporary netlist exists, the signals that end the process by
+// default (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, the real-time
+// signals, ...) remove it before
+// they end the process, as they would have ended it, and SIGXFSZ is
+// ignored, so that a file-size limit fails the write instead: only SIGKILL
+// (or a crash) can leave one behind. A signal the process ignores, or
+// handles itself, is left as it is.
 #pragma once
 
 #include <string>

@@ -18,13 +18,17 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = "no output file given";
         return false;
     }
-    // A slip of the user's must never overwrite the design.
-    if (SameFile(output, args.design)) {
+    // A slip of the user's must never overwrite the design, whether it is
+    // named or comes in on standard input.
+    const auto isDesign = [&args](const std::string& path) {
+        return args.design == "-" ? IsStandardInput(path) : SameFile(path, args.design);
+    };
+    if (isDesign(output)) {
         error = output + ": the output file is the design file itself";
         return false;
     }
     if (!args.logFile.empty()) {
-        if (SameFile(args.logFile, args.design)) {
+        if (isDesign(args.logFile)) {
             error = args.logFile + ": the log file is the design file itself";
             return false;
         }
@@ -37,7 +41,8 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         }
     }
     // Nor the project file the rules come from.
-    if (!args.rulesFile.empty() && (SameFile(output, args.rulesFile) || SameFile(args.logFile, args.rulesFile))) {
+    if (!args.rulesFile.empty() && !IsDirectory(args.rulesFile) &&
+        (SameFile(output, args.rulesFile) || (!args.logFile.empty() && SameFile(args.logFile, args.rulesFile)))) {
         error = args.rulesFile + ": the output or log file is the project file itself";
         return false;
     }

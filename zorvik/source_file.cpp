@@ -55,21 +55,27 @@ const char* NotAFile(mode_t mode) {
 
 bool SourceBytes::load(const std::string& path, std::string& error) {
     release();
+    const bool fromInput = path == "-";
+    const std::string shown = ShownName(path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (!fromInput && ::stat(path.c_str(), &st) == 0) {
         if (const char* why = NotAFile(st.st_mode)) {
-            error = path + ": " + why;
+            error = shown + ": " + why;
             return false;
         }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fromInput && ::isatty(STDIN_FILENO)) {
+        error = shown + ": is a terminal; give the design through a pipe or a redirection (< FILE)";
+        return false;
+    }
+    const int fd = fromInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": cannot open the design file: " + std::strerror(errno);
+        error = shown + ": cannot open the design file: " + std::strerror(errno);
         return false;
     }
     const char* why = ::fstat(fd, &st) != 0 ? "cannot read the design file" : NotAFile(st.st_mode);
     if (why != nullptr) {
-        error = path + ": " + why;
+        error = shown + ": " + why;
         ::close(fd);
         return false;
     }
@@ -80,13 +86,13 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         const ssize_t got = ::pread(fd, first, sizeof first, 0);
         if (const std::string reason = UnreadableText(first, got > 0 ? static_cast<size_t>(got) : 0);
             !reason.empty()) {
-            error = path + ": " + reason;
+            error = shown + ": " + reason;
             ::close(fd);
             return false;
         }
     }
     if (S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxSize) {
-        error = path + ": the design file is larger than 2 GiB";
+        error = shown + ": the design file is larger than 2 GiB";
         ::close(fd);
         return false;
     }
@@ -110,7 +116,7 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         const ssize_t got = ::read(fd, buffer->as<char>() + size, capacity - size);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            error = path + ": cannot read the design file: " + std::strerror(errno);
+            error = shown + ": cannot read the design file: " + std::strerror(errno);
             ::close(fd);
             return false;
         }
@@ -118,14 +124,14 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
         if (!sniffed && (size >= kSniffBytes || got == 0)) {
             sniffed = true;
             if (const std::string reason = UnreadableText(buffer->as<char>(), size); !reason.empty()) {
-                error = path + ": " + reason;
+                error = shown + ": " + reason;
                 ::close(fd);
                 return false;
             }
         }
         if (got == 0) break;
         if (size > kMaxSize) {
-            error = path + ": the design file is larger than 2 GiB";
+            error = shown + ": the design file is larger than 2 GiB";
             ::close(fd);
             return false;
         }

@@ -13,6 +13,10 @@
 
 namespace zorvik {
 
+// A design named "-" is read from standard input, and named so in messages.
+inline constexpr const char* kStandardInputName = "(standard input)";
+inline std::string ShownName(const std::string& path) { return path == "-" ? kStandardInputName : path; }
+
 class SourceBytes {
 public:
     SourceBytes() = default;
@@ -25,7 +29,8 @@ public:
     const char* data() const { return data_; }
     size_t size() const { return size_; }
 
-    // Reads the file; on failure `error` names it and says why.
+    // Reads the file ("-": standard input); on failure `error` names it and
+    // says why.
     bool load(const std::string& path, std::string& error);
 
 private:

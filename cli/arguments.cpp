@@ -1,0 +1,154 @@
+#include "cli/arguments.h"
+
+#include <CLI/CLI.hpp>
+#include <cstring>
+#include <list>
+#include <regex>
+
+namespace {
+
+// CLI11 names an option by its long name; the table's name is that.
+std::string Names(const OptionSpec& spec) {
+    std::string names = spec.name;
+    if (spec.shortName != 0) names = std::string("-") + spec.shortName + "," + names;
+    return names;
+}
+
+// CLI11's words for a problem, in ours. Every usage message of the tool
+// and of diff is made here.
+std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& specs) {
+    const std::string what = e.what();
+    std::smatch m;
+    // "--log: 1 required FILE missing"
+    static const std::regex missing(R"(^(-[-\w]+): \d+ required (\S+) missing$)");
+    if (std::regex_match(what, m, missing)) return m[1].str() + " needs a " + m[2].str();
+    // "--werror was given a disallowed flag override"
+    static const std::regex flagValue(R"(^-*([-\w]+) was given a disallowed flag override$)");
+    if (std::regex_match(what, m, flagValue)) return "--" + m[1].str() + " takes no value";
+    // "--output: At Most 1 required but received 2"
+    static const std::regex twice(R"(^(-[-\w]+): At Most 1 required but received \d+$)");
+    if (std::regex_match(what, m, twice)) return m[1].str() + " is given twice";
+    for (const OptionSpec& spec : specs) {
+        if (what.rfind(spec.name, 0) == 0 && spec.valueName != nullptr) {
+            return std::string(spec.name) + " needs a " + spec.valueName;
+        }
+    }
+    return what;
+}
+
+}  // namespace
+
+const std::string* ParsedWords::value(const char* name) const {
+    for (const GivenOption& given : options) {
+        if (std::strcmp(given.spec->name, name) == 0) return &given.value;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ParsedWords::values(const char* name) const {
+    std::vector<std::string> all;
+    for (const GivenOption& given : options) {
+        if (std::strcmp(given.spec->name, name) == 0) all.push_back(given.value);
+    }
+    return all;
+}
+
+bool ParsedWords::has(const char* name) const {
+    for (const GivenOption& given : options) {
+        if (std::strcmp(given.spec->name, name) == 0) return true;
+    }
+    return false;
+}
+
+bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+                ParsedWords& parsed, std::string& error) {
+    parsed = ParsedWords{};
+    CLI::App app;
+    // The tool prints its own help and version, worded as the README has
+    // them; CLI11 only says that they were asked for.
+    app.set_help_flag();
+    bool help = false, version = false;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    // Unknown words are kept and named below, rather than CLI11's list of
+    // everything it did not expect.
+    app.allow_extras();
+    std::vector<std::string> operands;
+    app.add_option("operands", operands)->expected(0, -1);
+    std::list<std::vector<std::string>> values;  // stable addresses, one per option with a value
+    std::list<int64_t> counts;                   // one per switch
+    std::vector<std::pair<const OptionSpec*, CLI::Option*>> added;
+    for (const OptionSpec& spec : specs) {
+        CLI::Option* option = nullptr;
+        if (spec.valueName != nullptr) {
+            values.emplace_back();
+            option = app.add_option(Names(spec), values.back())
+                         ->type_name(spec.valueName)
+                         ->expected(1)
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        } else {
+            counts.push_back(0);
+            option = app.add_flag(Names(spec), counts.back())->disable_flag_override();
+        }
+        added.emplace_back(&spec, option);
+    }
+
+    // The words as CLI11 reads them, in reverse, after the program's name.
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        // Help and the version answer whatever else is on the line.
+        for (const std::string& word : words) {
+            if (word == "--") break;
+            if (word == "-h" || word == "--help") parsed.help = true;
+            if (word == "--version") parsed.version = true;
+        }
+        if (parsed.help || parsed.version) return true;
+        error = Worded(e, specs);
+        return false;
+    }
+    parsed.help = help;
+    parsed.version = version;
+    if (help || version) return true;
+    bool optionsEnded = false;
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && extra.size() > 1 && extra[0] == '-') {
+            error = "unknown option '" + extra.substr(0, extra.find('=')) + "'";
+            return false;
+        }
+        operands.push_back(extra);
+    }
+    parsed.operands = operands;
+    for (const auto& [spec, option] : added) {
+        if (option->count() == 0) continue;
+        const std::string typed = spec->name;
+        if (spec->valueName == nullptr) {
+            parsed.options.push_back({spec, "", typed});
+            continue;
+        }
+        const std::vector<std::string> given = option->as<std::vector<std::string>>();
+        if (given.size() > 1 && !spec->repeatable) {
+            error = typed + " is given twice";
+            return false;
+        }
+        if (given.empty()) {
+            error = typed + " needs a " + spec->valueName;
+            return false;
+        }
+        for (const std::string& value : given) {
+            // A value that reads as an option is an option whose value is missing.
+            if (value.empty() || (value.size() > 1 && value[0] == '-')) {
+                error = typed + " needs a " + spec->valueName;
+                return false;
+            }
+            parsed.options.push_back({spec, value, typed});
+        }
+    }
+    return true;
+}
