@@ -167,10 +167,12 @@ TEST(OffBoard, PartsKiCadKeepsOffTheBoardAreLeftOutWithTheirPins) {
       (property (name "Sim.Device") (value "V"))
       (property (name "exclude_from_bom"))
       (property (name "exclude_from_board")))
-    (comp (ref "LOGO1") (value "Logo") (property (name "exclude_from_board"))))
+    (comp (ref "LOGO1") (value "Logo") (property (name "exclude_from_board")))
+    (comp (ref "TP\"2") (value "Probe") (property (name "Note\"s") (value "sim")) (property (name "exclude_from_board"))))
   (nets
     (net (code "1") (name "/IN") (node (ref "R1") (pin "1")) (node (ref "V1") (pin "1")))
-    (net (code "2") (name "GND") (node (ref "C1") (pin "2")) (node (ref "J1") (pin "2")) (node (ref "V1") (pin "2")))
+    (net (code "2") (name "GND") (node (ref "C1") (pin "2")) (node (ref "J1") (pin "2")) (node (ref "V1") (pin "2"))
+      (node (ref "TP\"2") (pin "1")))
     (net (code "3") (name "/OUT") (node (ref "R1") (pin "2")) (node (ref "C1") (pin "1")) (node (ref "J1") (pin "1")))
     (net (code "4") (name "/SIM_ONLY") (node (ref "V1") (pin "3")))
     (net (code "5") (name "/NO_PINS"))))
@@ -188,8 +190,9 @@ TEST(OffBoard, PartsKiCadKeepsOffTheBoardAreLeftOutWithTheirPins) {
     }
     EXPECT_EQ(std::string::npos, netlist.find("V1"));
     EXPECT_EQ(std::string::npos, netlist.find("LOGO1"));
+    EXPECT_EQ(std::string::npos, netlist.find("TP"));
     EXPECT_EQ(std::string::npos, netlist.find("SIM_ONLY"));
-    EXPECT_EQ(design.string() + ": 2 components are kept off the board in KiCad (exclude_from_board); they are left "
+    EXPECT_EQ(design.string() + ": 3 components are kept off the board in KiCad (exclude_from_board); they are left "
                                 "out of the netlist with their pins, and so is 1 net that only they were on\n"
                                 "Initializing\nDone\n",
               r.err);

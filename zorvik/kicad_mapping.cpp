@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
+#include <set>
+#include <string>
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
@@ -84,9 +85,11 @@ namespace {
 // in the nets.
 constexpr std::string_view kOffBoard = "exclude_from_board";
 
-bool IsOffBoard(const KicadNetlist& netlist, const KicadComponent& kc) {
+// (The netlist's decoded texts have moved into the design by then: its texts
+// are read through the design.)
+bool IsOffBoard(const KicadNetlist& netlist, const Design& design, const KicadComponent& kc) {
     for (uint32_t i = 0; i < kc.propertyCount; ++i) {
-        if (netlist.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
+        if (design.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
     }
     return false;
 }
@@ -345,17 +348,17 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
     ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
 
     // The references of the parts kept off the board: neither they nor
-    // their pins are written.
-    std::unordered_set<std::string_view> offBoard;
+    // their pins are written. (Copies: the side store grows below.)
+    std::set<std::string, std::less<>> offBoard;
     for (const KicadComponent& kc : netlist.components) {
-        if (IsOffBoard(netlist, kc)) offBoard.insert(design.view(kc.ref));
+        if (IsOffBoard(netlist, design, kc)) offBoard.emplace(design.view(kc.ref));
     }
     size_t offBoardParts = 0;
     size_t offBoardNets = 0;
 
     FirstNames names(design, store);
     for (const KicadComponent& kc : netlist.components) {
-        if (!offBoard.empty() && IsOffBoard(netlist, kc)) {
+        if (!offBoard.empty() && IsOffBoard(netlist, design, kc)) {
             ++offBoardParts;
             continue;
         }
