@@ -45,7 +45,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
 
     app.footer("Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
                "(or warnings, with --werror), 2 nothing written. With --check: 0 the design\n"
-               "is good, 2 it is not.\n"
+               "is good, 1 a run would log errors about it, 2 it is not good.\n"
                "Also: tarvexnet-cli diff OLD NEW, what changed between two netlists (see diff --help).");
     app.add_option("DESIGN", request.design, "design file to read")->required()->type_name("FILE");
     auto* output = app.add_option("-o,--output", request.output, "netlist file to write (- for standard output)")->type_name("FILE");
