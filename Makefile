@@ -41,11 +41,15 @@ sanitize: setup
 # cases and the examples; a crashing input lands in $(FUZZ_BUILD)/artifacts.
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) --target design_fuzzer
+	cmake --build $(FUZZ_BUILD) --target design_fuzzer xml_readers_fuzzer
 	bash tests/fuzz/make_corpus.sh $(FUZZ_BUILD)/seeds
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/xml-corpus $(FUZZ_BUILD)/xml-seeds
 	cd $(FUZZ_BUILD) && ./design_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -max_len=16384 \
 	  -dict=../tests/fuzz/design.dict -artifact_prefix=artifacts/ -print_final_stats=1 corpus seeds
+	cp tests/golden/kicad-xml/design.json $(FUZZ_BUILD)/xml-seeds/golden.xml
+	cp tests/data/kicad/*.xml $(FUZZ_BUILD)/xml-seeds/
+	cd $(FUZZ_BUILD) && ./xml_readers_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	  -dict=../tests/fuzz/xml.dict -artifact_prefix=artifacts/xml- -print_final_stats=1 xml-corpus xml-seeds
 
 # Speed and memory on large generated designs (see README).
 bench: build
