@@ -38,6 +38,29 @@ std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& spec
 
 }  // namespace
 
+std::vector<OptionSpec> NetlistSwitches() {
+    return {
+        {"--rules", 0, "FILE.kicad_pro"},
+        {"--project-rules", 0, nullptr},
+        {"--rules-default", 0, nullptr},
+        {"--part-number-field", 0, "FIELD", true},
+        {"--kicad-net-names", 0, nullptr},
+        {"--no-sort", 0, nullptr},
+        {"--no-part-properties", 0, nullptr},
+        {"--no-article", 0, nullptr},
+        {"--no-net-properties", 0, nullptr},
+        {"--no-header", 0, nullptr},
+        {"--no-highspeed", 0, nullptr},
+        {"--article-source", 0, "SRC"},
+    };
+}
+
+std::vector<OptionSpec> WithNetlistSwitches(std::vector<OptionSpec> own) {
+    const std::vector<OptionSpec> shared = NetlistSwitches();
+    own.insert(own.end(), shared.begin(), shared.end());
+    return own;
+}
+
 const std::string* ParsedWords::value(const char* name) const {
     for (const GivenOption& given : options) {
         if (std::strcmp(given.spec->name, name) == 0) return &given.value;

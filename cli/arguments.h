@@ -33,6 +33,13 @@ struct ParsedWords {
     bool has(const char* name) const;
 };
 
+// The switches that shape a design's netlist, for a run and for diff,
+// which passes them on to the run over a design.
+std::vector<OptionSpec> NetlistSwitches();
+
+// `own` followed by NetlistSwitches().
+std::vector<OptionSpec> WithNetlistSwitches(std::vector<OptionSpec> own);
+
 // Reads `words` against `specs`. -h, --help and --version are known to
 // every table. On a problem returns false with `error` set to a phrase such
 // as "unknown option '--formt'", without the program's name.

@@ -29,24 +29,12 @@ bool IsNowhere(const std::string& path) {
 }
 
 const std::vector<OptionSpec>& RunOptionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionSpec> specs = WithNetlistSwitches({
         {"--output", 'o', "FILE"},
         {"--log", 0, "FILE"},
         {"--check", 0, nullptr},
-        {"--rules", 0, "FILE.kicad_pro"},
-        {"--project-rules", 0, nullptr},
-        {"--rules-default", 0, nullptr},
-        {"--part-number-field", 0, "FIELD", true},
-        {"--no-sort", 0, nullptr},
-        {"--no-part-properties", 0, nullptr},
-        {"--no-article", 0, nullptr},
-        {"--no-net-properties", 0, nullptr},
-        {"--no-header", 0, nullptr},
-        {"--no-highspeed", 0, nullptr},
-        {"--article-source", 0, "SRC"},
         {"--werror", 0, nullptr},
-        {"--kicad-net-names", 0, nullptr},
-    };
+    });
     return specs;
 }
 

@@ -224,23 +224,11 @@ namespace {
 // diff's own options, then the run switches that shape the netlist of a
 // design (passed on to that run).
 const std::vector<OptionSpec>& DiffOptionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionSpec> specs = WithNetlistSwitches({
         {"--ignore-header", 0, nullptr},
         {"--format", 0, "FORMAT"},
         {"--brief", 'q', nullptr},
-        {"--rules", 0, "FILE.kicad_pro"},
-        {"--project-rules", 0, nullptr},
-        {"--rules-default", 0, nullptr},
-        {"--part-number-field", 0, "FIELD", true},
-        {"--kicad-net-names", 0, nullptr},
-        {"--no-sort", 0, nullptr},
-        {"--no-part-properties", 0, nullptr},
-        {"--no-article", 0, nullptr},
-        {"--no-net-properties", 0, nullptr},
-        {"--no-header", 0, nullptr},
-        {"--no-highspeed", 0, nullptr},
-        {"--article-source", 0, "SRC"},
-    };
+    });
     return specs;
 }
 

@@ -99,7 +99,7 @@ ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
 // run holds that cannot be right, "Error: ... Please correct this"; null
 // past the last one, or with no run. The formatter writes each on the
 // session log and counts it as an error. Looked up at run time, like
-// CheckDesign.
+// LastFailure.
 ZORVIK_API const char* DesignFault(int32_t index) {
     if (!gSession || index < 0 || static_cast<size_t>(index) >= gSession->faults().size()) return nullptr;
     return gSession->faults()[static_cast<size_t>(index)].c_str();

@@ -40,28 +40,6 @@ std::string ControlCharacterName(unsigned char c) {
     return std::string("U+00") + kHex[c >> 4] + kHex[c & 15];
 }
 
-std::string EscapedMessage(std::string_view line) {
-    size_t at = FirstControlCharacter(line);
-    if (at == std::string_view::npos) return std::string(line);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out(line.substr(0, at));
-    for (; at < line.size(); ++at) {
-        const auto c = static_cast<unsigned char>(line[at]);
-        if (!IsControlCharacter(c)) {
-            out += line[at];
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
+std::string EscapedMessage(std::string_view line) { return EscapedText(line); }
 
 }  // namespace zorvik
