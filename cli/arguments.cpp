@@ -1,9 +1,10 @@
 #include "cli/arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstring>
 #include <list>
-#include <regex>
+#include <string_view>
 
 namespace {
 
@@ -14,26 +15,56 @@ std::string Names(const OptionSpec& spec) {
     return names;
 }
 
+// Whether `text` is an option's name: a dash, then letters, digits and
+// dashes.
+bool IsOptionName(std::string_view text) {
+    if (text.size() < 2 || text[0] != '-') return false;
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+// "NAME: REST" where NAME is an option's name; false otherwise.
+bool SplitAtOption(std::string_view what, std::string_view& name, std::string_view& rest) {
+    const size_t colon = what.find(": ");
+    if (colon == std::string_view::npos || !IsOptionName(what.substr(0, colon))) return false;
+    name = what.substr(0, colon);
+    rest = what.substr(colon + 2);
+    return true;
+}
+
 // CLI11's words for a problem, in ours. Every usage message of the tool
 // and of diff is made here.
 std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& specs) {
-    const std::string what = e.what();
-    std::smatch m;
-    // "--log: 1 required FILE missing"
-    static const std::regex missing(R"(^(-[-\w]+): \d+ required (\S+) missing$)");
-    if (std::regex_match(what, m, missing)) return m[1].str() + " needs a " + m[2].str();
+    const std::string_view what = e.what();
+    std::string_view name, rest;
+    if (SplitAtOption(what, name, rest)) {
+        // "--log: 1 required FILE missing"
+        const size_t required = rest.find(" required ");
+        if (required != std::string_view::npos && required > 0 && rest.ends_with(" missing") &&
+            rest.find_first_not_of("0123456789") == required) {
+            const std::string_view value = rest.substr(required + 10, rest.size() - required - 10 - 8);
+            if (!value.empty() && value.find(' ') == std::string_view::npos) {
+                return std::string(name) + " needs a " + std::string(value);
+            }
+        }
+        // "--output: At Most 1 required but received 2"
+        if (rest.starts_with("At Most 1 required but received ")) return std::string(name) + " is given twice";
+    }
     // "--werror was given a disallowed flag override"
-    static const std::regex flagValue(R"(^-*([-\w]+) was given a disallowed flag override$)");
-    if (std::regex_match(what, m, flagValue)) return "--" + m[1].str() + " takes no value";
-    // "--output: At Most 1 required but received 2"
-    static const std::regex twice(R"(^(-[-\w]+): At Most 1 required but received \d+$)");
-    if (std::regex_match(what, m, twice)) return m[1].str() + " is given twice";
+    constexpr std::string_view kOverride = " was given a disallowed flag override";
+    if (what.ends_with(kOverride)) {
+        std::string_view flag = what.substr(0, what.size() - kOverride.size());
+        while (flag.starts_with("-")) flag.remove_prefix(1);
+        if (!flag.empty() && IsOptionName("-" + std::string(flag))) return "--" + std::string(flag) + " takes no value";
+    }
     for (const OptionSpec& spec : specs) {
         if (what.rfind(spec.name, 0) == 0 && spec.valueName != nullptr) {
             return std::string(spec.name) + " needs a " + spec.valueName;
         }
     }
-    return what;
+    return std::string(what);
 }
 
 }  // namespace
