@@ -170,9 +170,15 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     deb=$(ls "$scratch"/deb/*.deb)
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tarvexnet/copyright 2>/dev/null |
       cmp -s - "$source_dir/packaging/copyright" || fail "the package has no /usr/share/doc/tarvexnet/copyright as packaging/copyright holds it"
-    for package in $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g'); do
-      grep -q -w -F -- "$package" "$source_dir/README.md" || fail "the package depends on $package, which the README does not name"
-    done
+    # A sanitizer build links the sanitizers' run-time libraries, which no
+    # package that is shipped depends on.
+    if grep -q '^TARVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+      skip "a sanitizer build: the package's dependencies not compared with the README"
+    else
+      for package in $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g'); do
+        grep -q -w -F -- "$package" "$source_dir/README.md" || fail "the package depends on $package, which the README does not name"
+      done
+    fi
   else
     fail "cpack: $(tail -3 "$scratch/cpack.out")"
   fi
