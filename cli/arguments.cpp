@@ -9,9 +9,9 @@
 namespace {
 
 // CLI11 names an option by its long name; the table's name is that.
-std::string Names(const OptionSpec& spec) {
-    std::string names = spec.name;
-    if (spec.shortName != 0) names = std::string("-") + spec.shortName + "," + names;
+std::string Names(const OptionRow& row) {
+    std::string names = row.name;
+    if (row.shortName != 0) names = std::string("-") + row.shortName + "," + names;
     return names;
 }
 
@@ -36,7 +36,7 @@ bool SplitAtOption(std::string_view what, std::string_view& name, std::string_vi
 
 // CLI11's words for a problem, in ours. Every usage message of the tool
 // and of diff is made here.
-std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& specs) {
+std::string Worded(const CLI::ParseError& e, const std::vector<OptionRow>& rows) {
     const std::string_view what = e.what();
     std::string_view name, rest;
     if (SplitAtOption(what, name, rest)) {
@@ -59,9 +59,9 @@ std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& spec
         while (flag.starts_with("-")) flag.remove_prefix(1);
         if (!flag.empty() && IsOptionName("-" + std::string(flag))) return "--" + std::string(flag) + " takes no value";
     }
-    for (const OptionSpec& spec : specs) {
-        if (what.rfind(spec.name, 0) == 0 && spec.valueName != nullptr) {
-            return std::string(spec.name) + " needs a " + spec.valueName;
+    for (const OptionRow& row : rows) {
+        if (what.rfind(row.name, 0) == 0 && row.valueName != nullptr) {
+            return std::string(row.name) + " needs a " + row.valueName;
         }
     }
     return std::string(what);
@@ -69,7 +69,7 @@ std::string Worded(const CLI::ParseError& e, const std::vector<OptionSpec>& spec
 
 }  // namespace
 
-std::vector<OptionSpec> NetlistSwitches() {
+std::vector<OptionRow> NetlistSwitches() {
     return {
         {"--rules", 0, "FILE.kicad_pro"},
         {"--project-rules", 0, nullptr},
@@ -86,15 +86,15 @@ std::vector<OptionSpec> NetlistSwitches() {
     };
 }
 
-std::vector<OptionSpec> WithNetlistSwitches(std::vector<OptionSpec> own) {
-    const std::vector<OptionSpec> shared = NetlistSwitches();
+std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own) {
+    const std::vector<OptionRow> shared = NetlistSwitches();
     own.insert(own.end(), shared.begin(), shared.end());
     return own;
 }
 
 const std::string* ParsedWords::value(const char* name) const {
     for (const GivenOption& given : options) {
-        if (std::strcmp(given.spec->name, name) == 0) return &given.value;
+        if (std::strcmp(given.row->name, name) == 0) return &given.value;
     }
     return nullptr;
 }
@@ -102,19 +102,19 @@ const std::string* ParsedWords::value(const char* name) const {
 std::vector<std::string> ParsedWords::values(const char* name) const {
     std::vector<std::string> all;
     for (const GivenOption& given : options) {
-        if (std::strcmp(given.spec->name, name) == 0) all.push_back(given.value);
+        if (std::strcmp(given.row->name, name) == 0) all.push_back(given.value);
     }
     return all;
 }
 
 bool ParsedWords::has(const char* name) const {
     for (const GivenOption& given : options) {
-        if (std::strcmp(given.spec->name, name) == 0) return true;
+        if (std::strcmp(given.row->name, name) == 0) return true;
     }
     return false;
 }
 
-bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionRow>& rows,
                 ParsedWords& parsed, std::string& error) {
     parsed = ParsedWords{};
     CLI::App app;
@@ -131,21 +131,21 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionS
     app.add_option("operands", operands)->expected(0, -1);
     std::list<std::vector<std::string>> values;  // stable addresses, one per option with a value
     std::list<int64_t> counts;                   // one per switch
-    std::vector<std::pair<const OptionSpec*, CLI::Option*>> added;
-    for (const OptionSpec& spec : specs) {
+    std::vector<std::pair<const OptionRow*, CLI::Option*>> added;
+    for (const OptionRow& row : rows) {
         CLI::Option* option = nullptr;
-        if (spec.valueName != nullptr) {
+        if (row.valueName != nullptr) {
             values.emplace_back();
-            option = app.add_option(Names(spec), values.back())
-                         ->type_name(spec.valueName)
+            option = app.add_option(Names(row), values.back())
+                         ->type_name(row.valueName)
                          ->expected(1)
                          ->allow_extra_args(false)
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         } else {
             counts.push_back(0);
-            option = app.add_flag(Names(spec), counts.back())->disable_flag_override();
+            option = app.add_flag(Names(row), counts.back())->disable_flag_override();
         }
-        added.emplace_back(&spec, option);
+        added.emplace_back(&row, option);
     }
 
     // The words as CLI11 reads them, in reverse, after the program's name.
@@ -160,7 +160,7 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionS
             if (word == "--version") parsed.version = true;
         }
         if (parsed.help || parsed.version) return true;
-        error = Worded(e, specs);
+        error = Worded(e, rows);
         return false;
     }
     parsed.help = help;
@@ -179,29 +179,29 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionS
         operands.push_back(extra);
     }
     parsed.operands = operands;
-    for (const auto& [spec, option] : added) {
+    for (const auto& [row, option] : added) {
         if (option->count() == 0) continue;
-        const std::string typed = spec->name;
-        if (spec->valueName == nullptr) {
-            parsed.options.push_back({spec, "", typed});
+        const std::string typed = row->name;
+        if (row->valueName == nullptr) {
+            parsed.options.push_back({row, "", typed});
             continue;
         }
         const std::vector<std::string> given = option->as<std::vector<std::string>>();
-        if (given.size() > 1 && !spec->repeatable) {
+        if (given.size() > 1 && !row->repeatable) {
             error = typed + " is given twice";
             return false;
         }
         if (given.empty()) {
-            error = typed + " needs a " + spec->valueName;
+            error = typed + " needs a " + row->valueName;
             return false;
         }
         for (const std::string& value : given) {
             // A value that reads as an option is an option whose value is missing.
             if (value.empty() || (value.size() > 1 && value[0] == '-')) {
-                error = typed + " needs a " + spec->valueName;
+                error = typed + " needs a " + row->valueName;
                 return false;
             }
-            parsed.options.push_back({spec, value, typed});
+            parsed.options.push_back({row, value, typed});
         }
     }
     return true;

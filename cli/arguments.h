@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;            // "--output"
     char shortName = 0;          // 'o' for -o; 0 when there is none
     const char* valueName = nullptr;  // "FILE" for an option that takes a value; nullptr for a switch
@@ -15,7 +15,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionRow* row;
     std::string value;  // empty for a switch
     std::string word;   // for messages: the option's long name, "--no-sort"
 };
@@ -35,13 +35,13 @@ struct ParsedWords {
 
 // The switches that shape a design's netlist, for a run and for diff,
 // which passes them on to the run over a design.
-std::vector<OptionSpec> NetlistSwitches();
+std::vector<OptionRow> NetlistSwitches();
 
 // `own` followed by NetlistSwitches().
-std::vector<OptionSpec> WithNetlistSwitches(std::vector<OptionSpec> own);
+std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own);
 
-// Reads `words` against `specs`. -h, --help and --version are known to
+// Reads `words` against `rows`. -h, --help and --version are known to
 // every table. On a problem returns false with `error` set to a phrase such
 // as "unknown option '--formt'", without the program's name.
-bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionRow>& rows,
                 ParsedWords& parsed, std::string& error);

@@ -28,14 +28,14 @@ bool IsNowhere(const std::string& path) {
            S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
 }
 
-const std::vector<OptionSpec>& RunOptionSpecs() {
-    static const std::vector<OptionSpec> specs = WithNetlistSwitches({
+const std::vector<OptionRow>& RunOptionRows() {
+    static const std::vector<OptionRow> rows = WithNetlistSwitches({
         {"--output", 'o', "FILE"},
         {"--log", 0, "FILE"},
         {"--check", 0, nullptr},
         {"--werror", 0, nullptr},
     });
-    return specs;
+    return rows;
 }
 
 constexpr const char* kHelp =
@@ -79,7 +79,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     request = CliRequest{};
     ParsedWords words;
     std::string problem;
-    if (!ParseWords(args, RunOptionSpecs(), words, problem)) return UsageError(problem, exitCode, err);
+    if (!ParseWords(args, RunOptionRows(), words, problem)) return UsageError(problem, exitCode, err);
     if (words.help) {
         out << kHelp;
         exitCode = ExitWritten;

@@ -223,17 +223,17 @@ namespace {
 
 // diff's own options, then the run switches that shape the netlist of a
 // design (passed on to that run).
-const std::vector<OptionSpec>& DiffOptionSpecs() {
-    static const std::vector<OptionSpec> specs = WithNetlistSwitches({
+const std::vector<OptionRow>& DiffOptionRows() {
+    static const std::vector<OptionRow> rows = WithNetlistSwitches({
         {"--ignore-header", 0, nullptr},
         {"--format", 0, "FORMAT"},
         {"--brief", 'q', nullptr},
     });
-    return specs;
+    return rows;
 }
 
-bool IsDiffOwn(const OptionSpec& spec) {
-    const std::string name = spec.name;
+bool IsDiffOwn(const OptionRow& row) {
+    const std::string name = row.name;
     return name == "--ignore-header" || name == "--format" || name == "--brief";
 }
 
@@ -265,7 +265,7 @@ int DiffUsage(const std::string& problem, std::ostream& err) {
 int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ParsedWords words;
     std::string problem;
-    if (!ParseWords(args, DiffOptionSpecs(), words, problem)) return DiffUsage(problem, err);
+    if (!ParseWords(args, DiffOptionRows(), words, problem)) return DiffUsage(problem, err);
     if (words.help) {
         out << kDiffHelp;
         return DiffSame;
@@ -293,9 +293,9 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (before == "-" && after == "-") return DiffUsage("only one of OLD and NEW can be standard input", err);
     std::vector<std::string> switches;
     for (const GivenOption& given : words.options) {
-        if (IsDiffOwn(*given.spec)) continue;
-        switches.push_back(given.spec->valueName ? std::string(given.spec->name) + "=" + given.value
-                                                 : std::string(given.spec->name));
+        if (IsDiffOwn(*given.row)) continue;
+        switches.push_back(given.row->valueName ? std::string(given.row->name) + "=" + given.value
+                                                 : std::string(given.row->name));
     }
     if (words.has("--rules-default") && !words.has("--rules") && !words.has("--project-rules")) {
         return DiffUsage("--rules-default needs --rules FILE.kicad_pro or --project-rules", err);
