@@ -115,6 +115,7 @@ public:
         front_.assign(start_.begin(), start_.end() - 1);
         back_.assign(start_.begin() + 1, start_.end());
     }
+    uint32_t Size(uint32_t group) const { return start_[group + 1] - start_[group]; }
     // The group's first (or last) net not matched yet, or kNone.
     uint32_t First(uint32_t group, const Side& side) {
         uint32_t& at = front_[group];
@@ -169,8 +170,6 @@ void MatchSamePins(Side& a, Side& b) {
 
     // Groups of more than one net are split again by name, for the first net
     // of the same name: (group, name, net) in order, searched by halves.
-    std::vector<uint32_t> size(groups, 0);
-    for (const uint32_t g : groupOf) ++size[g];
     struct Named {
         uint32_t group;
         std::string_view name;
@@ -178,7 +177,7 @@ void MatchSamePins(Side& a, Side& b) {
     };
     std::vector<Named> named;
     for (size_t k = 0; k < nets.size(); ++k) {
-        if (size[groupOf[k]] > 1) named.push_back({groupOf[k], a.NameView(nets[k]), nets[k]});
+        if (samePins.Size(groupOf[k]) > 1) named.push_back({groupOf[k], a.NameView(nets[k]), nets[k]});
     }
     const auto before = [](const Named& x, const Named& y) {
         return x.group != y.group ? x.group < y.group : x.name != y.name ? x.name < y.name : x.net < y.net;
@@ -193,7 +192,7 @@ void MatchSamePins(Side& a, Side& b) {
         const uint32_t group = bySignature.Find(b.signature[j], [&](uint32_t g) { return SamePins(a, first[g], b, j); });
         if (group == HashIndex::kNotFound) continue;
         uint32_t chosen = kNone;
-        if (size[group] == 1) {
+        if (samePins.Size(group) == 1) {
             chosen = samePins.First(group, a);
         } else {
             const Named key{group, b.NameView(j), 0};
