@@ -28,6 +28,7 @@ struct Start {
     uid_t uid = 0;  // 0: as the test runs
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool fileSizeSignalIgnored = true;  // with a limit: SIGXFSZ ignored, as a shell may leave it
+    bool errorsToOutput = false;        // standard error sent where standard output goes, as 2>&1 does
 };
 
 ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
@@ -45,6 +46,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
+        if (start.errorsToOutput && dup2(out, 2) < 0) _exit(126);
         if (start.fileSizeLimit != RLIM_INFINITY) {
             const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
             if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
@@ -229,7 +231,8 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
     const ToolResult r = RunTool(args, scratch.path(), c.start);
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
-        const std::string where = c.exitCode == 0 ? r.err : LastLine(r.err);
+        const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
+        const std::string where = c.exitCode == 0 ? errors : LastLine(errors);
         EXPECT_NE(std::string::npos, where.find(c.message)) << "stderr: " << r.err;
     }
     EXPECT_EQ(c.design, ReadFileOr(design, "(gone)"));
@@ -536,6 +539,24 @@ INSTANTIATE_TEST_SUITE_P(
              [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
                  EXPECT_EQ("", r.out);
+             }, {}},
+        // 2>&1 with the netlist on standard output: the log would be
+        // written into the netlist, and a layout tool would read it.
+        Case{"log_on_standard_error_into_the_netlist", kPlainDesign, "json", {"{design}", "-o", "-"}, 2,
+             "-: standard error goes to the same file or pipe as the netlist, so the session log would be written "
+             "into it; send standard error elsewhere",
+             {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(r.err, "");
+                 EXPECT_EQ(0u, r.out.find("-: standard error goes")) << r.out;  // nothing of a netlist before it
+             },
+             Start{0, RLIM_INFINITY, true, true}},
+        Case{"log_on_standard_error_is_the_named_netlist", kPlainDesign, "json", {"{design}", "-o", "/dev/stderr"}, 2,
+             "/dev/stderr: standard error goes to the same file or pipe as the netlist", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(std::string::npos, r.err.find(".cmp")) << r.err;
              }, {}},
         Case{"rules_naming_the_design", kPlainDesign, "json", {"{design}", "-o", "{out}", "--rules", "{design}"}, 2,
              "design.json: not a KiCad project file: it is the design file; --rules takes the project (NAME.kicad_pro)",

@@ -397,6 +397,18 @@ bool NamesStandardOutput(const std::string& path) {
            st.st_ino == out.st_ino;
 }
 
+bool NetlistTakesStandardError(const std::string& output) {
+    struct stat errors {};
+    // Devices (a terminal, /dev/null) are left alone: nothing reads them back.
+    if (::fstat(STDERR_FILENO, &errors) != 0 ||
+        !(S_ISREG(errors.st_mode) || S_ISFIFO(errors.st_mode) || S_ISSOCK(errors.st_mode))) {
+        return false;
+    }
+    struct stat netlist {};
+    const int found = output == "-" ? ::fstat(STDOUT_FILENO, &netlist) : ::stat(output.c_str(), &netlist);
+    return found == 0 && SameNode(netlist, errors);
+}
+
 bool IsStandardInput(const std::string& path) {
     struct stat named {};
     struct stat input {};

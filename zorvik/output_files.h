@@ -127,6 +127,12 @@ bool IsDirectory(const std::string& path);
 // pipe, a file the shell opened); "-" is not looked at.
 bool NamesStandardOutput(const std::string& path);
 
+// Whether the netlist at `output` ("-": standard output) would take in what
+// goes to standard error, where the session log is written: the same file or
+// pipe (2>&1, or the output naming standard error's file). A device (the
+// terminal, /dev/null) is not counted: no tool reads the netlist back there.
+bool NetlistTakesStandardError(const std::string& output);
+
 // Whether `path` names the file that standard input reads ("-" names
 // standard output, never a file of standard input's).
 bool IsStandardInput(const std::string& path);

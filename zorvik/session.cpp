@@ -40,6 +40,12 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
             return false;
         }
     }
+    if (NetlistTakesStandardError(output)) {
+        error = output +
+                ": standard error goes to the same file or pipe as the netlist, so the session log would be written "
+                "into it; send standard error elsewhere";
+        return false;
+    }
     // Nor the project file the rules come from.
     if (!args.rulesFile.empty() && !IsDirectory(args.rulesFile) &&
         (SameFile(output, args.rulesFile) || (!args.logFile.empty() && SameFile(args.logFile, args.rulesFile)))) {
