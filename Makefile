@@ -37,19 +37,25 @@ sanitize: setup
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure
 
-# The design fuzzer (clang's libFuzzer) for FUZZ_SECONDS, from the golden
-# cases and the examples; a crashing input lands in $(FUZZ_BUILD)/artifacts.
+# The four fuzzers (clang's libFuzzer), FUZZ_SECONDS each: a design through
+# a whole run, the two KiCad XML readers against each other, a KiCad project
+# file behind --rules, and two netlists through diff's reader and comparison.
+# Seeds come from the golden cases, the examples and tests/data/kicad; a
+# crashing input lands in $(FUZZ_BUILD)/artifacts, named after its fuzzer.
+FUZZERS = design xml_readers project netlist_diff
+
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) --target design_fuzzer xml_readers_fuzzer
+	cmake --build $(FUZZ_BUILD) --target $(FUZZERS:%=%_fuzzer)
 	bash tests/fuzz/make_corpus.sh $(FUZZ_BUILD)/seeds
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/xml-corpus $(FUZZ_BUILD)/xml-seeds
-	cd $(FUZZ_BUILD) && ./design_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -max_len=16384 \
-	  -dict=../tests/fuzz/design.dict -artifact_prefix=artifacts/ -print_final_stats=1 corpus seeds
-	cp tests/golden/kicad-xml/design.json $(FUZZ_BUILD)/xml-seeds/golden.xml
-	cp tests/data/kicad/*.xml $(FUZZ_BUILD)/xml-seeds/
-	cd $(FUZZ_BUILD) && ./xml_readers_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
-	  -dict=../tests/fuzz/xml.dict -artifact_prefix=artifacts/xml- -print_final_stats=1 xml-corpus xml-seeds
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	@for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f; \
+	  echo "fuzzing: $$f, $(FUZZ_SECONDS) s"; \
+	  ( cd $(FUZZ_BUILD) && ./$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 -max_len=16384 \
+	      -timeout=10 -dict=../tests/fuzz/$$f.dict -artifact_prefix=artifacts/$$f- -print_final_stats=1 \
+	      corpus/$$f seeds/$$f ) || exit 1; \
+	done
 
 # Speed and memory on large generated designs (see README).
 bench: build

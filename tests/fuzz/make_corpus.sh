@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
-# Builds the fuzzer's seed corpus from the golden cases, the examples and the
-# KiCad netlists of tests/data/kicad: each
-# design behind one byte of switches (all on, article from Part Number).
+# Builds each fuzzer's seeds in OUT/<fuzzer>/ from the golden cases, the
+# examples and the KiCad files of tests/data/kicad.
+#   design:       each design behind one byte of switches (all on, article
+#                 from Part Number)
+#   xml_readers:  the KiCad XML netlists
+#   project:      each KiCad project file behind one byte (rules on)
+#   netlist_diff: each golden netlist with itself, and with the next one
 set -euo pipefail
 out=$1
-mkdir -p "$out"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 samples="$root/tests/data/kicad"
+mkdir -p "$out/design" "$out/xml_readers" "$out/project" "$out/netlist_diff"
+seed() { printf '%s' "$(basename "$(dirname "$1")")-$(basename "$1")"; }
+
 for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/tests/fuzz/crashes/*.json \
          "$samples"/*.net "$samples"/*.xml; do
   [ -f "$f" ] || continue
-  name=$(basename "$(dirname "$f")")-$(basename "$f")
-  { printf '\077'; cat "$f"; } > "$out/$name"
+  { printf '\077'; cat "$f"; } > "$out/design/$(seed "$f")"
+done
+
+cp "$root"/tests/golden/kicad-xml/design.json "$out/xml_readers/golden.xml"
+cp "$samples"/*.xml "$out/xml_readers/"
+
+for f in "$root"/tests/golden/*/*.kicad_pro "$samples"/*.kicad_pro; do
+  [ -f "$f" ] || continue
+  { printf '\001'; cat "$f"; } > "$out/project/$(seed "$f")"
+done
+
+previous=""
+for f in "$root"/tests/golden/*/expected.net; do
+  name=$(seed "$f")
+  cat "$f" "$f" > "$out/netlist_diff/$name"
+  [ -n "$previous" ] && cat "$previous" "$f" > "$out/netlist_diff/next-$name"
+  previous=$f
 done
