@@ -105,6 +105,18 @@ TEST(PartNumbers, NoneAnywhereIsSaidOnceAfterTheRun) {
                                            "MFG#, so no article is written; "))
         << r.err;
 
+    // The field asked for and no other holds a value: the advice is not the
+    // option just given.
+    WriteFile(design, KicadNetlist({{"R1", {{"Tolerance", "1%"}}}, {"R2", {}}}));
+    r = RunTool({design.string(), "-o", out.string(), "--part-number-field", "MPN"}, tmp.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("Initializing\nDone\n" + design.string() +
+                  ": no component has a \"Part Number\" property nor a value in the field MPN, so no article is "
+                  "written; give the components their part numbers in that field, or name the field that holds "
+                  "them: --part-number-field NAME\n",
+              r.err);
+    WriteFile(design, KicadNetlist({{"R1", {{"LCSC", "C1"}}}, {"R2", {{"LCSC", "C2"}}}, {"R3", {{"MPN", "M3"}}}}));
+
     // Varenummer as the article's source: the advice takes the option that
     // fills "Part Number".
     r = RunTool({design.string(), "-o", out.string(), "--article-source", "varenummer"}, tmp.path());

@@ -107,6 +107,12 @@ std::string NoArticleNotice(const std::string& designPath, const Design& design,
     if (best != nullptr) {
         line += "its components keep part numbers in the field " + std::string(best) + " (" +
                 std::to_string(bestCount) + " of " + std::to_string(design.components.size()) + "): " + option;
+    } else if (!fields.empty()) {
+        // The fields asked for are empty too: naming one of them again
+        // would send the user round in a circle.
+        line += std::string("give the components their part numbers in ") +
+                (fields.size() == 1 ? "that field" : "one of those fields") + ", or name the field that holds them: " +
+                (source == 0 ? "" : "--article-source part-number ") + "--part-number-field NAME";
     } else {
         line += "KiCad designs often keep it in a field such as MPN: " + option;
     }
