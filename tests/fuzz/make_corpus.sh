@@ -4,7 +4,8 @@
 #   design:       each design behind one byte of switches (all on, article
 #                 from Part Number)
 #   xml_readers:  the KiCad XML netlists
-#   project:      each KiCad project file behind one byte (rules on)
+#   project:      each KiCad project file behind one byte (rules on), with
+#                 tests/fuzz/seeds/, which uses every kind of class rule
 #   netlist_diff: each golden netlist with itself, and with the next one
 set -euo pipefail
 out=$1
@@ -22,7 +23,7 @@ done
 cp "$root"/tests/golden/kicad-xml/design.json "$out/xml_readers/golden.xml"
 cp "$samples"/*.xml "$out/xml_readers/"
 
-for f in "$root"/tests/golden/*/*.kicad_pro "$samples"/*.kicad_pro; do
+for f in "$root"/tests/golden/*/*.kicad_pro "$samples"/*.kicad_pro "$root"/tests/fuzz/seeds/*.kicad_pro; do
   [ -f "$f" ] || continue
   { printf '\001'; cat "$f"; } > "$out/project/$(seed "$f")"
 done
