@@ -175,20 +175,32 @@ def measure_diff_shapes(cli, work, runs):
 def measure_diff(cli, work, sizes, runs):
     """Reading netlists back: `diff` of two netlists of one design, written
     sorted and unsorted (so that every net is matched by its pins, and the
-    report is "no change"), against one run that writes one of them."""
+    report is "no change"), against one run that writes one of them; then
+    `diff` of the netlists of two different designs of the same size, where
+    every net and pin differs. Peak memory is over the two netlists' bytes."""
     print()
-    header = ("components", "netlists MB", "run s", "diff s", "diff/run", "MB/s read")
+    header = ("components", "netlists MB", "run s", "diff s", "diff/run", "MB/s read", "peak MB", "peak/MB",
+              "other s", "other peak", "other/MB")
     print(" ".join(f"{h:>12}" for h in header))
     for n in sizes:
         design = os.path.join(work, f"design-{n}.json")
         output = os.path.join(work, f"design-{n}.net")
         unsorted = os.path.join(work, f"design-{n}-unsorted.net")
+        other_design = os.path.join(work, f"design-{n}-other.json")
+        other = os.path.join(work, f"design-{n}-other.net")
         subprocess.run([cli, "--no-sort", "-o", unsorted, design], check=True, capture_output=True)
+        subprocess.run([os.path.join(os.path.dirname(cli), "tarvexnet-gen-design"), str(n), "2", other_design],
+                       check=True, capture_output=True)
+        subprocess.run([cli, "-o", other, other_design], check=True, capture_output=True)
         s_run, s_diff = measure_side_by_side([[cli, "-o", output, design], [cli, "diff", output, unsorted]], runs)
+        (s_other,) = measure_side_by_side([[cli, "diff", output, other]], max(1, runs // 2), allowed=(1,))
         size_mb = (os.path.getsize(output) + os.path.getsize(unsorted)) / 1e6
-        t_run, t_diff = median_time(s_run), median_time(s_diff)
+        other_mb = (os.path.getsize(output) + os.path.getsize(other)) / 1e6
+        t_run, t_diff, t_other = median_time(s_run), median_time(s_diff), median_time(s_other)
+        m_diff, m_other = median_memory(s_diff), median_memory(s_other)
         values = (n, f"{size_mb:.1f}", f"{t_run:.3f}", f"{t_diff:.3f}", f"{median_ratio(s_diff, s_run):.2f}",
-                  f"{size_mb / t_diff:.0f}")
+                  f"{size_mb / t_diff:.0f}", f"{m_diff:.0f}", f"{m_diff / size_mb:.2f}", f"{t_other:.3f}",
+                  f"{m_other:.0f}", f"{m_other / other_mb:.2f}")
         print(" ".join(f"{v:>12}" for v in values), flush=True)
 
 
