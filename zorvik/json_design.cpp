@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <simdjson.h>
 #include <span>
 #include <unordered_set>
@@ -119,21 +120,31 @@ struct Subject {
     }
 };
 
+// A byte order mark is passed over; texts and places still count from the
+// file's first byte.
+size_t JsonStart(std::string_view text) { return text.starts_with(kByteOrderMark) ? 3 : 0; }
+
 class Reader {
 public:
-    Reader(const std::string& path, Design& design, std::string& error)
-        : path_(path), design_(design), error_(error) {}
+    explicit Reader(Design& design)
+        : design_(design),
+          begin_(design.source.data()),
+          size_(design.source.size()),
+          start_(JsonStart({begin_, size_})),
+          faults_({begin_, size_}, start_, "design", doc_) {}
 
-    bool read() {
-        begin_ = design_.source.data();
-        size_ = design_.source.size();
+    std::optional<SourceFault> read() {
+        if (!walk()) return faults_.take();
+        return std::nullopt;
+    }
+
+private:
+    bool walk() {
         ReserveFor(size_);
-        // A byte order mark is passed over; texts and places still count
-        // from the file's first byte.
-        if (std::string_view(begin_, std::min<size_t>(size_, 3)) == kByteOrderMark) start_ = 3;
         if (auto e = parser_.iterate(begin_ + start_, size_ - start_, size_ - start_ + SIMDJSON_PADDING)
                          .get(doc_)) {
-            return failStage1(e);
+            // The caller has told an empty file (HoldsNoJson) already.
+            return faults_.indexing(e);
         }
         // A control character written as it is: simdjson refuses all but
         // DEL, which no text may hold either.
@@ -157,7 +168,6 @@ public:
         return true;
     }
 
-private:
     // Room for as many records as a file of this size can hold, so the arrays
     // never grow by copying. Capacity that is never used is never touched, so
     // it costs neither time nor resident memory. A large design's arrays
@@ -170,30 +180,11 @@ private:
         ReserveRecords(design_.properties, bytes / 16, large);
     }
 
-    // Every failure; a fault in the grammar anywhere in the file comes first.
-    bool failAt(const char* where, const std::string& message) {
-        error_ = JsonFailure(path_, "design", begin_, size_, start_, static_cast<size_t>(where - begin_), message);
-        return false;
-    }
-
-    static std::string Explain(error_code e) { return ExplainJsonError(e, "design"); }
-
-    // An error found while walking: placed where the parser stands.
-    bool failHere(error_code e) {
-        const char* where = nullptr;
-        if (doc_.current_location().get(where)) where = begin_ + size_;
-        return failAt(where, Explain(e));
-    }
-
-    // An error found before the walk, while indexing the whole file.
-    bool failStage1(error_code e) {
-        if (e == EMPTY) {
-            error_ = path_ + ": the design file is empty";
-            return false;
-        }
-        const size_t at = IndexingFaultAt(e, begin_, size_, 0);
-        return failAt(begin_ + at, Explain(e));
-    }
+    // Every failure goes through faults_; a fault in the grammar anywhere
+    // in the file comes first.
+    bool failAt(const char* where, std::string words) { return faults_.at(where, std::move(words)); }
+    bool failHere(error_code e) { return faults_.here(e); }
+    std::string Explain(error_code e) const { return faults_.explain(e); }
 
     bool failType(std::string_view token, const Subject& subject, const char* expected) {
         const std::string word = TrimToken(token);
@@ -249,14 +240,7 @@ private:
     bool readArray(ondemand::value& value, const Subject& name, F&& onElement) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
-        ondemand::array array;
-        if (auto e = value.get_array().get(array)) return failHere(e);
-        for (auto result : array) {
-            ondemand::value element;
-            if (auto e = std::move(result).get(element)) return failHere(e);
-            if (!onElement(element)) return false;
-        }
-        return true;
+        return faults_.eachElement(value, onElement);
     }
 
     // The bytes of a JSON string from just after its opening quote to its
@@ -491,14 +475,13 @@ private:
         return true;
     }
 
-    const std::string& path_;
     Design& design_;
-    std::string& error_;
-    const char* begin_ = nullptr;
-    size_t size_ = 0;
-    size_t start_ = 0;  // past a byte order mark
+    const char* begin_;
+    size_t size_;
+    size_t start_;  // past a byte order mark
     ondemand::parser parser_;
     ondemand::document doc_;
+    JsonFaults faults_;
     std::vector<std::string_view> names_;
     std::unordered_set<std::string_view> namesSet_;
     Text defaultKind_;
@@ -506,9 +489,11 @@ private:
 
 }  // namespace
 
-bool ReadJsonDesign(const std::string& path, Design& design, std::string& error) {
-    Reader reader(path, design, error);
-    return reader.read();
+bool HoldsNoJson(std::string_view text) {
+    text.remove_prefix(JsonStart(text));
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
+
+std::optional<SourceFault> ReadJsonDesign(Design& design) { return Reader(design).read(); }
 
 }  // namespace zorvik
