@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <simdjson.h>
 #include <span>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "control_characters.h"
 #include "json_failure.h"
@@ -334,45 +336,115 @@ private:
         return true;
     }
 
+    // A property's name may stand once in its object. The first few names are
+    // checked against those before them at once; past them, the whole object
+    // is checked when it ends, or when it fails, since a repeated name before
+    // the failure is the first fault (FirstRepeated).
     bool readProperties(ondemand::value& value, const Subject& name, uint32_t& first,
                         uint32_t& count, Initials& initials) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
         first = static_cast<uint32_t>(design_.properties.size());
-        names_.clear();
-        namesSet_.clear();
+        escapedKeys_.clear();
+        bool ok = true;
         for (auto result : object) {
             ondemand::field field;
-            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = std::move(result).get(field)) {
+                ok = failHere(e);
+                break;
+            }
             std::string_view key;
             const char* keyAt = nullptr;
-            if (!readKey(field, key, keyAt)) return false;
-            if (!noteName(key)) {
-                return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
+            if (!readKey(field, key, keyAt)) {
+                ok = false;
+                break;
+            }
+            const uint32_t index = static_cast<uint32_t>(design_.properties.size()) - first;
+            if (index <= kFewProperties) {
+                for (uint32_t i = first; i < first + index; ++i) {
+                    if (design_.view(design_.properties[i].name) == key) {
+                        return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
+                    }
+                }
             }
             const Text propertyName = storeKey(key);
+            if (propertyName.size & Text::kInSideStore) {
+                escapedKeys_.push_back({index, static_cast<uint32_t>(keyAt - begin_)});
+            }
+            // The name is stored before its value is read, so that a check
+            // after a failure of the value still sees it.
+            design_.addProperty(propertyName, Text{}, initials);
             ondemand::value v = field.value();
-            Text propertyValue;
-            if (!readText(v, Subject{name.owner, key, true}, propertyValue)) return false;
-            design_.addProperty(propertyName, propertyValue, initials);
+            if (!readText(v, Subject{name.owner, key, true}, design_.properties.back().value)) {
+                ok = false;
+                break;
+            }
         }
-        count = static_cast<uint32_t>(design_.properties.size()) - first;
+        const uint32_t read = static_cast<uint32_t>(design_.properties.size()) - first;
+        if (read > kFewProperties + 1) {
+            if (const uint32_t repeated = FirstRepeated(first, read); repeated < read) {
+                const std::string_view key = design_.view(design_.properties[first + repeated].name);
+                return failAt(keyPlace(first, repeated), "property \"" + std::string(key) + "\" given twice");
+            }
+        }
+        if (!ok) return false;
+        count = read;
         return true;
     }
 
-    // Notes a property name of the object being read; false when it was there
-    // already. Most objects hold a few names, so a short list is searched, and
-    // a set is built only for objects with many.
-    bool noteName(std::string_view name) {
-        if (namesSet_.empty()) {
-            for (std::string_view seen : names_) {
-                if (seen == name) return false;
+    // The names of up to this many properties of an object are each checked
+    // against those before them, as they are read.
+    static constexpr uint32_t kFewProperties = 16;
+
+    // The first of the `count` properties from `first` whose name one before
+    // it has, or `count`: linear in the names, through open-addressing
+    // tables of 4-byte slots, each a property's place in the object (0:
+    // empty), at most four fifths full. The names are taken in four parts by
+    // their hashes' top bits, one table at a time, so that a table takes
+    // about 1.25 bytes a name: a node-based set took 60 (docs/performance.md).
+    uint32_t FirstRepeated(uint32_t first, uint32_t count) const {
+        constexpr int kParts = 4;
+        const std::hash<std::string_view> hash;
+        const auto nameOf = [&](uint32_t i) { return design_.view(design_.properties[first + i].name); };
+        const auto partOf = [](size_t h) { return static_cast<int>(uint64_t{h} >> 62); };
+        uint32_t inPart[kParts] = {};
+        for (uint32_t i = 0; i < count; ++i) ++inPart[partOf(hash(nameOf(i)))];
+        uint32_t repeated = count;
+        std::vector<uint32_t> table;
+        for (int part = 0; part < kParts; ++part) {
+            const uint64_t slots = uint64_t{inPart[part]} + inPart[part] / 4 + 1;
+            table.assign(slots, 0);
+            // A repeat past the first one found so far changes nothing.
+            for (uint32_t i = 0; i < repeated; ++i) {
+                const std::string_view name = nameOf(i);
+                const size_t h = hash(name);
+                if (partOf(h) != part) continue;
+                // The hash's low 32 bits scaled onto the table.
+                uint64_t slot = (uint64_t{static_cast<uint32_t>(h)} * slots) >> 32;
+                for (;;) {
+                    const uint32_t held = table[slot];
+                    if (held == 0) {
+                        table[slot] = i + 1;
+                        break;
+                    }
+                    if (nameOf(held - 1) == name) {
+                        repeated = i;
+                        break;
+                    }
+                    if (++slot == slots) slot = 0;
+                }
             }
-            names_.push_back(name);
-            if (names_.size() > 16) namesSet_.insert(names_.begin(), names_.end());
-            return true;
         }
-        return namesSet_.insert(name).second;
+        return repeated;
+    }
+
+    // Where the key of the object's property `index` stands: just before its
+    // name in the file, or as noted for a key that held escapes.
+    const char* keyPlace(uint32_t first, uint32_t index) const {
+        const Text name = design_.properties[first + index].name;
+        if (!(name.size & Text::kInSideStore)) return begin_ + name.offset - 1;
+        const auto noted = std::lower_bound(escapedKeys_.begin(), escapedKeys_.end(), std::pair{index, uint32_t{0}});
+        return begin_ + noted->second;
     }
 
     bool readRoot(ondemand::object& root) {
@@ -482,8 +554,9 @@ private:
     ondemand::parser parser_;
     ondemand::document doc_;
     JsonFaults faults_;
-    std::vector<std::string_view> names_;
-    std::unordered_set<std::string_view> namesSet_;
+    // The keys of the object being read that held escapes: the property's
+    // place in the object, and the key's offset in the file.
+    std::vector<std::pair<uint32_t, uint32_t>> escapedKeys_;
     Text defaultKind_;
 };
 
