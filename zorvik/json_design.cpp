@@ -399,26 +399,26 @@ private:
     // The first of the `count` properties from `first` whose name one before
     // it has, or `count`: linear in the names, through open-addressing
     // tables of 4-byte slots, each a property's place in the object (0:
-    // empty), at most four fifths full. The names are taken in four parts by
+    // empty), at most four fifths full. The names are taken in four groups by
     // their hashes' top bits, one table at a time, so that a table takes
     // about 1.25 bytes a name: a node-based set took 60 (docs/performance.md).
     uint32_t FirstRepeated(uint32_t first, uint32_t count) const {
-        constexpr int kParts = 4;
+        constexpr int kGroups = 4;
         const std::hash<std::string_view> hash;
         const auto nameOf = [&](uint32_t i) { return design_.view(design_.properties[first + i].name); };
-        const auto partOf = [](size_t h) { return static_cast<int>(uint64_t{h} >> 62); };
-        uint32_t inPart[kParts] = {};
-        for (uint32_t i = 0; i < count; ++i) ++inPart[partOf(hash(nameOf(i)))];
+        const auto groupOf = [](size_t h) { return static_cast<int>(uint64_t{h} >> 62); };
+        uint32_t inGroup[kGroups] = {};
+        for (uint32_t i = 0; i < count; ++i) ++inGroup[groupOf(hash(nameOf(i)))];
         uint32_t repeated = count;
         std::vector<uint32_t> table;
-        for (int part = 0; part < kParts; ++part) {
-            const uint64_t slots = uint64_t{inPart[part]} + inPart[part] / 4 + 1;
+        for (int group = 0; group < kGroups; ++group) {
+            const uint64_t slots = uint64_t{inGroup[group]} + inGroup[group] / 4 + 1;
             table.assign(slots, 0);
             // A repeat past the first one found so far changes nothing.
             for (uint32_t i = 0; i < repeated; ++i) {
                 const std::string_view name = nameOf(i);
                 const size_t h = hash(name);
-                if (partOf(h) != part) continue;
+                if (groupOf(h) != group) continue;
                 // The hash's low 32 bits scaled onto the table.
                 uint64_t slot = (uint64_t{static_cast<uint32_t>(h)} * slots) >> 32;
                 for (;;) {
