@@ -9,7 +9,14 @@ is the median of several runs of whole processes, which take turns on one
 processor; a ratio of two of them is the median of the ratios of the rounds,
 in which they ran side by side.
 
+Last, two JSON shapes whose cost once grew faster than the file: one
+component with a million properties, and 10 MB of empty components.
+
     bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...] [--kicad-only]
+             [--shapes-only [--reader-before PATH]]
+
+--reader-before PATH reads the JSON shapes with a second reader too (an
+older tarvexnet-read-design), in the same rounds, for before and after.
 """
 import argparse
 import json
@@ -67,6 +74,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="10000,20000,40000,80000,160000")
     parser.add_argument("--kicad-only", action="store_true", help="only the KiCad readers")
+    parser.add_argument("--shapes-only", action="store_true", help="only the JSON shapes")
+    parser.add_argument("--reader-before", help="an older reader for the JSON shapes, run beside")
     args = parser.parse_args()
     build = args.build
     # Every process runs on the same processor, the last one allowed: on
@@ -86,6 +95,9 @@ def main():
 
     if args.kicad_only:
         measure_kicad(reader, gen, work, args.runs)
+        return
+    if args.shapes_only:
+        measure_json_shapes(reader, args.reader_before, work, args.runs)
         return
     header = ("components", "nets", "pins", "MB", "floor s", "read s", "run s", "run/read",
               "read/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/read")
@@ -117,6 +129,35 @@ def main():
     measure_diff(cli, work, [int(s) for s in args.sizes.split(",")], args.runs)
     measure_diff_shapes(cli, work, args.runs)
     measure_kicad(reader, gen, work, args.runs)
+    measure_json_shapes(reader, args.reader_before, work, args.runs)
+
+
+def measure_json_shapes(reader, before, work, runs):
+    """Reading JSON designs of two shapes: one component with 1 000 000
+    properties, whose names are checked for repeats, and 10 MB of empty
+    components ("{}," each), where the records outweigh the file. With
+    `before`, an older reader reads each file in the same rounds."""
+    print()
+    # Written by a process of its own, whose memory the readers do not inherit.
+    make = ("import json, os, sys; sys.path.insert(0, sys.argv[1]); import kicad_inputs; work = sys.argv[2]\n"
+            "properties = kicad_inputs.many_fields(1000000, work)[2]\n"
+            "empty = os.path.join(work, 'empty-components-10mb.json')\n"
+            "with open(empty, 'w') as f: f.write('{\"components\": [' + ','.join(['{}'] * 3333326) + ']}\\n')\n"
+            "print(json.dumps([properties, empty]))")
+    made = subprocess.run([sys.executable, "-c", make, os.path.dirname(os.path.abspath(__file__)), work],
+                          check=True, capture_output=True, text=True)
+    properties, empty = json.loads(made.stdout)
+    readers = [("", reader)] + ([(" (before)", before)] if before else [])
+    header = ("MB", "read s", "MB/s", "peak MB", "peak/MB")
+    print(f"{'JSON shape':<50}" + " ".join(f"{h:>9}" for h in header))
+    for name, path in (("1 000 000 properties on one component", properties),
+                       ("10 MB of empty components", empty)):
+        samples = measure_side_by_side([[r, path] for _, r in readers], runs)
+        size = os.path.getsize(path) / 1e6
+        for (label, _), sample in zip(readers, samples):
+            t, m = median_time(sample), median_memory(sample)
+            values = (f"{size:.1f}", f"{t:.3f}", f"{size / t:.0f}", f"{m:.0f}", f"{m / size:.2f}")
+            print(f"{name + label:<50}" + " ".join(f"{v:>9}" for v in values), flush=True)
 
 
 def shaped_design(shape, nets, variant):

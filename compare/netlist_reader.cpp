@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "run/escaped_text.h"
+#include "run/source_fault.h"
 
 namespace compare {
 
@@ -133,10 +134,18 @@ std::string Found(std::string_view rest) {
     return "'" + EscapedText(rest.substr(0, kShown)) + (rest.size() > kShown ? "...'" : "'");
 }
 
+// Reads the netlist in `text`; its faults and notes are values, which the
+// caller, knowing the file's name, writes as lines. A place's line is the
+// splitter's own number and its column counts bytes, as the records' widths
+// do.
 class Reader {
 public:
-    Reader(const std::string& path, std::string_view text, Netlist& netlist, std::string& error)
-        : path_(path), text_(text), lines_(text), netlist_(netlist), error_(error) {}
+    Reader(std::string_view text, Netlist& netlist) : text_(text), lines_(text), netlist_(netlist) {}
+
+    // The fault that stopped the reading, after Run() returned false.
+    SourceFault& fault() { return fault_; }
+    // What the reader chose where a text held a separator, in file order.
+    std::vector<SourceFault>& notes() { return notes_; }
 
     bool Run() {
         // Room for the records at once: a large netlist holds hundreds of
@@ -198,20 +207,21 @@ private:
         while (!AtEnd() && Text().empty()) ++at_;
     }
 
+    // Byte `column` (from 0) of `line`.
+    static TextPlace PlaceIn(const Line& line, size_t column) { return {line.number, column + 1}; }
+
     bool Fail(const Line& line, size_t column, const std::string& expected) {
-        error_ = path_ + ":" + std::to_string(line.number) + ":" + std::to_string(column + 1) + ": expected " +
-                 expected + ", found " + Found(line.text.substr(std::min(column, line.text.size())));
+        fault_ = {PlaceIn(line, column),
+                  "expected " + expected + ", found " + Found(line.text.substr(std::min(column, line.text.size())))};
         return false;
     }
     bool FailAtEnd(const std::string& expected) {
-        const size_t number = lines_.LastNumber() + 1;
-        error_ = path_ + ":" + std::to_string(number) + ":1: expected " + expected +
-                 ", found the end of the file (is the netlist cut short?)";
+        fault_ = {{lines_.LastNumber() + 1, 1},
+                  "expected " + expected + ", found the end of the file (is the netlist cut short?)"};
         return false;
     }
     void Note(const Line& line, size_t column, const std::string& what) {
-        netlist_.ambiguities.push_back(path_ + ":" + std::to_string(line.number) + ":" +
-                                       std::to_string(column + 1) + ": " + EscapedText(what));
+        notes_.push_back({PlaceIn(line, column), EscapedText(what)});
     }
 
     bool ExpectLine(std::string_view text) {
@@ -657,11 +667,11 @@ private:
         return true;
     }
 
-    const std::string& path_;
     std::string_view text_;
     Lines lines_;
     Netlist& netlist_;
-    std::string& error_;
+    SourceFault fault_;
+    std::vector<SourceFault> notes_;
     size_t at_ = 0;
     size_t componentCount_ = 0;
     size_t netCount_ = 0;
@@ -671,10 +681,14 @@ private:
 
 // Reads the bytes already in `netlist.text`.
 bool ReadText(const std::string& path, Netlist& netlist, std::string& error) {
-    Reader reader(path, std::string_view(netlist.text.data(), netlist.text.size()), netlist, error);
-    if (reader.Run()) return true;
-    netlist = Netlist{};
-    return false;
+    Reader reader(std::string_view(netlist.text.data(), netlist.text.size()), netlist);
+    if (!reader.Run()) {
+        error = FaultLine(path, reader.fault());
+        netlist = Netlist{};
+        return false;
+    }
+    for (const SourceFault& note : reader.notes()) netlist.ambiguities.push_back(FaultLine(path, note));
+    return true;
 }
 
 }  // namespace

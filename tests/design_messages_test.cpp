@@ -49,6 +49,15 @@ std::string Name(const testing::TestParamInfo<Mistake>& info) { return info.para
 
 const char kCut[] = "the file ends before the design does: is it cut short?";
 
+// A component with properties F0 to F19, one a line from line 2, and then
+// `more` from line 22 on: past the names that are checked one by one as they
+// come, a name given twice is found once the object ends, or fails.
+std::string TwentyProperties(const std::string& more) {
+    std::string design = "{\"components\": [{\"properties\": {\n";
+    for (int i = 0; i < 20; ++i) design += "\"F" + std::to_string(i) + "\": \"v\",\n";
+    return design + more + "\n}}]}\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonMistake,
     testing::Values(
@@ -116,7 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"property_not_a_text", "{\n  \"components\": [{\"properties\": {\"X\": 1}}]\n}",
                 ":2:39: a component's property \"X\" must be a text, found a number"},
         Mistake{"title_not_a_text", "{\n  \"titleblock\": {\"title\": null}\n}",
-                ":2:27: the titleblock's \"title\" must be a text, found null"}),
+                ":2:27: the titleblock's \"title\" must be a text, found null"},
+        Mistake{"property_twice_among_many", TwentyProperties("\"G\": \"v\",\n\"F3\": \"w\""),
+                ":23:1: property \"F3\" given twice"},
+        Mistake{"property_twice_then_a_bad_value", TwentyProperties("\"F3\": \"w\",\n\"G\": 5"),
+                ":22:1: property \"F3\" given twice"},
+        Mistake{"property_twice_with_a_bad_value", TwentyProperties("\"F3\": 5"),
+                ":22:1: property \"F3\" given twice"},
+        Mistake{"two_properties_twice", TwentyProperties("\"F5\": \"w\",\n\"F3\": \"w\""),
+                ":22:1: property \"F5\" given twice"},
+        Mistake{"two_properties_twice_the_other_way", TwentyProperties("\"F3\": \"w\",\n\"F5\": \"w\""),
+                ":22:1: property \"F3\" given twice"},
+        Mistake{"property_twice_escaped", TwentyProperties("\"G\": \"v\",\n\"F\\u0033\": \"w\""),
+                ":23:1: property \"F3\" given twice"},
+        Mistake{"bad_value_before_a_property_twice", TwentyProperties("\"G\": 5,\n\"F3\": \"w\""),
+                ":22:6: a component's property \"G\" must be a text, found a number"}),
     Name);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -69,12 +70,15 @@ bool SimdjsonTakes(const std::string& text) {
 }
 
 bool PassTakes(const std::string& text) {
-    zorvik::JsonSyntaxFault fault;
-    const bool faulty = zorvik::FindJsonSyntaxFault(text.data(), text.size(), 0, fault);
-    if (faulty) {
-        EXPECT_LE(fault.offset, text.size());
+    const auto fault = zorvik::FindJsonSyntaxFault(text, 0);
+    if (fault) {
+        // The fault lies in the text, or just past its last line.
+        const auto lineEnds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                  std::count(text.begin(), text.end(), '\r'));
+        EXPECT_LE(fault->place.line, lineEnds + 1);
+        EXPECT_LE(fault->place.column, text.size() + 1);
     }
-    return !faulty;
+    return !fault;
 }
 
 TEST(JsonSyntax, AgreesWithTheParserOnChangedDesigns) {

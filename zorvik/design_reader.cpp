@@ -14,6 +14,7 @@
 #include "part_numbers.h"
 #include "source_file.h"
 #include "source_position.h"
+#include "run/source_fault.h"
 
 namespace zorvik {
 namespace {
@@ -94,8 +95,14 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     const DesignForm form = FormOf(text);
     bool ok = false;
     if (form == DesignForm::Json) {
-        ok = ReadJsonDesign(shown, design, error);
-        if (ok && ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
+        if (HoldsNoJson(text)) {
+            error = shown + ": the design file is empty";
+        } else if (const auto fault = ReadJsonDesign(design)) {
+            error = FaultLine(shown, *fault);
+        } else {
+            ok = true;
+            if (ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
+        }
     } else {
         ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames);
     }

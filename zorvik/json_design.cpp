@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <simdjson.h>
 #include <span>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "control_characters.h"
 #include "json_failure.h"
@@ -119,21 +122,31 @@ struct Subject {
     }
 };
 
+// A byte order mark is passed over; texts and places still count from the
+// file's first byte.
+size_t JsonStart(std::string_view text) { return text.starts_with(kByteOrderMark) ? 3 : 0; }
+
 class Reader {
 public:
-    Reader(const std::string& path, Design& design, std::string& error)
-        : path_(path), design_(design), error_(error) {}
+    explicit Reader(Design& design)
+        : design_(design),
+          begin_(design.source.data()),
+          size_(design.source.size()),
+          start_(JsonStart({begin_, size_})),
+          faults_({begin_, size_}, start_, "design", doc_) {}
 
-    bool read() {
-        begin_ = design_.source.data();
-        size_ = design_.source.size();
+    std::optional<SourceFault> read() {
+        if (!walk()) return faults_.take();
+        return std::nullopt;
+    }
+
+private:
+    bool walk() {
         ReserveFor(size_);
-        // A byte order mark is passed over; texts and places still count
-        // from the file's first byte.
-        if (std::string_view(begin_, std::min<size_t>(size_, 3)) == kByteOrderMark) start_ = 3;
         if (auto e = parser_.iterate(begin_ + start_, size_ - start_, size_ - start_ + SIMDJSON_PADDING)
                          .get(doc_)) {
-            return failStage1(e);
+            // The caller has told an empty file (HoldsNoJson) already.
+            return faults_.indexing(e);
         }
         // A control character written as it is: simdjson refuses all but
         // DEL, which no text may hold either.
@@ -157,7 +170,6 @@ public:
         return true;
     }
 
-private:
     // Room for as many records as a file of this size can hold, so the arrays
     // never grow by copying. Capacity that is never used is never touched, so
     // it costs neither time nor resident memory. A large design's arrays
@@ -170,30 +182,11 @@ private:
         ReserveRecords(design_.properties, bytes / 16, large);
     }
 
-    // Every failure; a fault in the grammar anywhere in the file comes first.
-    bool failAt(const char* where, const std::string& message) {
-        error_ = JsonFailure(path_, "design", begin_, size_, start_, static_cast<size_t>(where - begin_), message);
-        return false;
-    }
-
-    static std::string Explain(error_code e) { return ExplainJsonError(e, "design"); }
-
-    // An error found while walking: placed where the parser stands.
-    bool failHere(error_code e) {
-        const char* where = nullptr;
-        if (doc_.current_location().get(where)) where = begin_ + size_;
-        return failAt(where, Explain(e));
-    }
-
-    // An error found before the walk, while indexing the whole file.
-    bool failStage1(error_code e) {
-        if (e == EMPTY) {
-            error_ = path_ + ": the design file is empty";
-            return false;
-        }
-        const size_t at = IndexingFaultAt(e, begin_, size_, 0);
-        return failAt(begin_ + at, Explain(e));
-    }
+    // Every failure goes through faults_; a fault in the grammar anywhere
+    // in the file comes first.
+    bool failAt(const char* where, std::string words) { return faults_.at(where, std::move(words)); }
+    bool failHere(error_code e) { return faults_.here(e); }
+    std::string Explain(error_code e) const { return faults_.explain(e); }
 
     bool failType(std::string_view token, const Subject& subject, const char* expected) {
         const std::string word = TrimToken(token);
@@ -249,14 +242,7 @@ private:
     bool readArray(ondemand::value& value, const Subject& name, F&& onElement) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
-        ondemand::array array;
-        if (auto e = value.get_array().get(array)) return failHere(e);
-        for (auto result : array) {
-            ondemand::value element;
-            if (auto e = std::move(result).get(element)) return failHere(e);
-            if (!onElement(element)) return false;
-        }
-        return true;
+        return faults_.eachElement(value, onElement);
     }
 
     // The bytes of a JSON string from just after its opening quote to its
@@ -350,45 +336,115 @@ private:
         return true;
     }
 
+    // A property's name may stand once in its object. The first few names are
+    // checked against those before them at once; past them, the whole object
+    // is checked when it ends, or when it fails, since a repeated name before
+    // the failure is the first fault (FirstRepeated).
     bool readProperties(ondemand::value& value, const Subject& name, uint32_t& first,
                         uint32_t& count, Initials& initials) {
         ondemand::object object;
         if (!openObject(value, name, object)) return false;
         first = static_cast<uint32_t>(design_.properties.size());
-        names_.clear();
-        namesSet_.clear();
+        escapedKeys_.clear();
+        bool ok = true;
         for (auto result : object) {
             ondemand::field field;
-            if (auto e = std::move(result).get(field)) return failHere(e);
+            if (auto e = std::move(result).get(field)) {
+                ok = failHere(e);
+                break;
+            }
             std::string_view key;
             const char* keyAt = nullptr;
-            if (!readKey(field, key, keyAt)) return false;
-            if (!noteName(key)) {
-                return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
+            if (!readKey(field, key, keyAt)) {
+                ok = false;
+                break;
+            }
+            const uint32_t index = static_cast<uint32_t>(design_.properties.size()) - first;
+            if (index <= kFewProperties) {
+                for (uint32_t i = first; i < first + index; ++i) {
+                    if (design_.view(design_.properties[i].name) == key) {
+                        return failAt(keyAt, "property \"" + std::string(key) + "\" given twice");
+                    }
+                }
             }
             const Text propertyName = storeKey(key);
+            if (propertyName.size & Text::kInSideStore) {
+                escapedKeys_.push_back({index, static_cast<uint32_t>(keyAt - begin_)});
+            }
+            // The name is stored before its value is read, so that a check
+            // after a failure of the value still sees it.
+            design_.addProperty(propertyName, Text{}, initials);
             ondemand::value v = field.value();
-            Text propertyValue;
-            if (!readText(v, Subject{name.owner, key, true}, propertyValue)) return false;
-            design_.addProperty(propertyName, propertyValue, initials);
+            if (!readText(v, Subject{name.owner, key, true}, design_.properties.back().value)) {
+                ok = false;
+                break;
+            }
         }
-        count = static_cast<uint32_t>(design_.properties.size()) - first;
+        const uint32_t read = static_cast<uint32_t>(design_.properties.size()) - first;
+        if (read > kFewProperties + 1) {
+            if (const uint32_t repeated = FirstRepeated(first, read); repeated < read) {
+                const std::string_view key = design_.view(design_.properties[first + repeated].name);
+                return failAt(keyPlace(first, repeated), "property \"" + std::string(key) + "\" given twice");
+            }
+        }
+        if (!ok) return false;
+        count = read;
         return true;
     }
 
-    // Notes a property name of the object being read; false when it was there
-    // already. Most objects hold a few names, so a short list is searched, and
-    // a set is built only for objects with many.
-    bool noteName(std::string_view name) {
-        if (namesSet_.empty()) {
-            for (std::string_view seen : names_) {
-                if (seen == name) return false;
+    // The names of up to this many properties of an object are each checked
+    // against those before them, as they are read.
+    static constexpr uint32_t kFewProperties = 16;
+
+    // The first of the `count` properties from `first` whose name one before
+    // it has, or `count`: linear in the names, through open-addressing
+    // tables of 4-byte slots, each a property's place in the object (0:
+    // empty), at most four fifths full. The names are taken in four groups by
+    // their hashes' top bits, one table at a time, so that a table takes
+    // about 1.25 bytes a name: a node-based set took 60 (docs/performance.md).
+    uint32_t FirstRepeated(uint32_t first, uint32_t count) const {
+        constexpr int kGroups = 4;
+        const std::hash<std::string_view> hash;
+        const auto nameOf = [&](uint32_t i) { return design_.view(design_.properties[first + i].name); };
+        const auto groupOf = [](size_t h) { return static_cast<int>(uint64_t{h} >> 62); };
+        uint32_t inGroup[kGroups] = {};
+        for (uint32_t i = 0; i < count; ++i) ++inGroup[groupOf(hash(nameOf(i)))];
+        uint32_t repeated = count;
+        std::vector<uint32_t> table;
+        for (int group = 0; group < kGroups; ++group) {
+            const uint64_t slots = uint64_t{inGroup[group]} + inGroup[group] / 4 + 1;
+            table.assign(slots, 0);
+            // A repeat past the first one found so far changes nothing.
+            for (uint32_t i = 0; i < repeated; ++i) {
+                const std::string_view name = nameOf(i);
+                const size_t h = hash(name);
+                if (groupOf(h) != group) continue;
+                // The hash's low 32 bits scaled onto the table.
+                uint64_t slot = (uint64_t{static_cast<uint32_t>(h)} * slots) >> 32;
+                for (;;) {
+                    const uint32_t held = table[slot];
+                    if (held == 0) {
+                        table[slot] = i + 1;
+                        break;
+                    }
+                    if (nameOf(held - 1) == name) {
+                        repeated = i;
+                        break;
+                    }
+                    if (++slot == slots) slot = 0;
+                }
             }
-            names_.push_back(name);
-            if (names_.size() > 16) namesSet_.insert(names_.begin(), names_.end());
-            return true;
         }
-        return namesSet_.insert(name).second;
+        return repeated;
+    }
+
+    // Where the key of the object's property `index` stands: just before its
+    // name in the file, or as noted for a key that held escapes.
+    const char* keyPlace(uint32_t first, uint32_t index) const {
+        const Text name = design_.properties[first + index].name;
+        if (!(name.size & Text::kInSideStore)) return begin_ + name.offset - 1;
+        const auto noted = std::lower_bound(escapedKeys_.begin(), escapedKeys_.end(), std::pair{index, uint32_t{0}});
+        return begin_ + noted->second;
     }
 
     bool readRoot(ondemand::object& root) {
@@ -491,24 +547,26 @@ private:
         return true;
     }
 
-    const std::string& path_;
     Design& design_;
-    std::string& error_;
-    const char* begin_ = nullptr;
-    size_t size_ = 0;
-    size_t start_ = 0;  // past a byte order mark
+    const char* begin_;
+    size_t size_;
+    size_t start_;  // past a byte order mark
     ondemand::parser parser_;
     ondemand::document doc_;
-    std::vector<std::string_view> names_;
-    std::unordered_set<std::string_view> namesSet_;
+    JsonFaults faults_;
+    // The keys of the object being read that held escapes: the property's
+    // place in the object, and the key's offset in the file.
+    std::vector<std::pair<uint32_t, uint32_t>> escapedKeys_;
     Text defaultKind_;
 };
 
 }  // namespace
 
-bool ReadJsonDesign(const std::string& path, Design& design, std::string& error) {
-    Reader reader(path, design, error);
-    return reader.read();
+bool HoldsNoJson(std::string_view text) {
+    text.remove_prefix(JsonStart(text));
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
+
+std::optional<SourceFault> ReadJsonDesign(Design& design) { return Reader(design).read(); }
 
 }  // namespace zorvik

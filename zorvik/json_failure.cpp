@@ -29,21 +29,26 @@ std::string ExplainJsonError(error_code e, std::string_view file) {
     }
 }
 
-size_t IndexingFaultAt(error_code e, const char* text, size_t size, size_t fallback) {
-    size_t at = fallback;
-    if (e == UTF8_ERROR) at = FirstInvalidUtf8(text, size);
-    if (e == UNCLOSED_STRING) at = UnclosedStringStart(text, size);
-    if (e == UNESCAPED_CHARS) at = FirstBareControlInString(text, size);
-    return std::min(at, size);
+SourceFault JsonFaults::placed(const char* where, std::string words) const {
+    if (auto grammar = FindJsonSyntaxFault(text_, start_, file_)) return std::move(*grammar);
+    const char* begin = text_.data();
+    const size_t at = where >= begin && where <= begin + text_.size() ? static_cast<size_t>(where - begin) : text_.size();
+    return FaultAt(text_, at, std::move(words));
 }
 
-std::string JsonFailure(const std::string& path, std::string_view file, const char* text, size_t size, size_t start,
-                        size_t at, const std::string& message) {
-    JsonSyntaxFault fault;
-    if (FindJsonSyntaxFault(text, size, start, fault, file)) {
-        return path + ":" + LineAndColumn(text, fault.offset) + ": " + fault.message;
-    }
-    return path + ":" + LineAndColumn(text, std::min(at, size)) + ": " + message;
+bool JsonFaults::here(error_code e) {
+    const char* where = nullptr;
+    if (doc_.current_location().get(where)) where = nullptr;  // the end
+    return at(where, explain(e));
+}
+
+bool JsonFaults::indexing(error_code e) {
+    const char* text = text_.data();
+    size_t place = start_;
+    if (e == UTF8_ERROR) place = FirstInvalidUtf8(text, text_.size());
+    if (e == UNCLOSED_STRING) place = UnclosedStringStart(text, text_.size());
+    if (e == UNESCAPED_CHARS) place = FirstBareControlInString(text, text_.size());
+    return at(text + std::min(place, text_.size()), explain(e));
 }
 
 }  // namespace zorvik

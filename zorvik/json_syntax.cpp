@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
-#include "source_position.h"
+#include "run/source_fault.h"
+#include "run/utf8.h"
 
 namespace zorvik {
 namespace {
@@ -15,6 +17,12 @@ bool IsWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_';
 }
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "LINE:COL" of byte `offset`, for a message that names a second place.
+std::string PlaceWords(std::string_view text, size_t offset) {
+    const TextPlace place = PlaceOf(text, offset);
+    return std::to_string(place.line) + ":" + std::to_string(place.column);
+}
 
 std::string Hex(unsigned char c) {
     char buffer[8];
@@ -46,10 +54,19 @@ enum class Expect {
 
 class Checker {
 public:
-    Checker(const char* text, size_t size, std::string_view file, JsonSyntaxFault& fault)
-        : text_(text), bytes_(reinterpret_cast<const unsigned char*>(text)), size_(size), file_(file), fault_(fault) {}
+    Checker(std::string_view text, std::string_view file)
+        : text_(text.data()), bytes_(reinterpret_cast<const unsigned char*>(text.data())), size_(text.size()),
+          file_(file) {}
 
-    bool run(size_t start) {
+    // The first fault from `start` on, or nothing when the text is one JSON
+    // value. Every step below returns false once it has set the fault.
+    std::optional<SourceFault> run(size_t start) {
+        if (walk(start)) return std::nullopt;
+        return FaultAt(std::string_view(text_, size_), faultAt_, std::move(words_));
+    }
+
+private:
+    bool walk(size_t start) {
         pos_ = start;
         Expect expect = Expect::Value;
         bool afterComma = false;  // for a comma before a closing bracket
@@ -76,7 +93,7 @@ public:
                                             (c == ']' ? "bracket" : "brace"));
                         }
                     }
-                    if (!value(expect == Expect::ValueOrClose ? "a value or ']'" : "a value", expect)) return true;
+                    if (!value(expect == Expect::ValueOrClose ? "a value or ']'" : "a value", expect)) return false;
                     break;
                 case Expect::Key:
                 case Expect::KeyOrClose: {
@@ -93,7 +110,7 @@ public:
                         return fail(pos_, "'}'", wanted, "a comma may not stand before a closing brace");
                     }
                     if (!atEnd && c == '"') {
-                        if (!string()) return true;
+                        if (!string()) return false;
                         expect = Expect::Colon;
                         break;
                     }
@@ -112,10 +129,10 @@ public:
                     return failCommon("':'");
                 case Expect::After: {
                     if (stack_.empty()) {
-                        if (atEnd) return false;
+                        if (atEnd) return true;
                         return fail(pos_, found(pos_), "end of file",
                                     "the " + std::string(file_) + " ends at " +
-                                        LineAndColumn(text_, valueEnd_ > 0 ? valueEnd_ - 1 : 0));
+                                        PlaceWords(whole(), valueEnd_ > 0 ? valueEnd_ - 1 : 0));
                     }
                     const char close = stack_.back() == '[' ? ']' : '}';
                     const std::string wanted = std::string("',' or '") + close + "'";
@@ -141,12 +158,19 @@ public:
         }
     }
 
-private:
+    std::string_view whole() const { return std::string_view(text_, size_); }
+
+    // Sets the fault: `words` at byte `at`.
+    bool failWith(size_t at, std::string words) {
+        faultAt_ = at;
+        words_ = std::move(words);
+        return false;
+    }
+
     bool fail(size_t at, const std::string& found, const std::string& expected, const std::string& hint = {}) {
-        fault_.offset = at;
-        fault_.message = "malformed JSON: found " + found + ", expected " + expected;
-        if (!hint.empty()) fault_.message += "; " + hint;
-        return true;
+        std::string words = "malformed JSON: found " + found + ", expected " + expected;
+        if (!hint.empty()) words += "; " + hint;
+        return failWith(at, std::move(words));
     }
 
     // What stands at `at` and may not: the end, a comment, single quotes,
@@ -195,7 +219,7 @@ private:
 
     // A value at pos_; false once a fault is set.
     bool value(const char* expected, Expect& expect) {
-        if (pos_ >= size_) return !failCommon(expected);
+        if (pos_ >= size_) return failCommon(expected);
         const char c = text_[pos_];
         if (c == '{' || c == '[') {
             stack_.push_back(c);
@@ -216,19 +240,19 @@ private:
             }
             if (word == "True" || word == "False" || word == "Null" || word == "TRUE" || word == "FALSE" ||
                 word == "NULL") {
-                return !fail(pos_, found(pos_), expected, "true, false and null are written in small letters");
+                return fail(pos_, found(pos_), expected, "true, false and null are written in small letters");
             }
             // A word that starts one of them and stops short: "tru".
             if (const std::string literal = literalFor(word); !literal.empty()) {
                 if (end == size_) {
-                    return !fail(size_, "end of file", "the rest of '" + literal + "'",
+                    return fail(size_, "end of file", "the rest of '" + literal + "'",
                                  "the file ends before the " + std::string(file_) + " does: is it cut short?");
                 }
-                return !fail(end, found(end), "the rest of '" + literal + "'");
+                return fail(end, found(end), "the rest of '" + literal + "'");
             }
-            return !fail(pos_, found(pos_), expected, "texts are written in double quotes");
+            return fail(pos_, found(pos_), expected, "texts are written in double quotes");
         }
-        return !failCommon(expected);
+        return failCommon(expected);
     }
 
     // The literal that `word` starts, or "".
@@ -251,8 +275,8 @@ private:
         ++pos_;
         for (;;) {
             if (pos_ >= size_) {
-                return !fail(size_, "end of file", "'\"'",
-                             "the text that starts at " + LineAndColumn(text_, open) + " is not closed");
+                return fail(size_, "end of file", "'\"'",
+                             "the text that starts at " + PlaceWords(whole(), open) + " is not closed");
             }
             const unsigned char c = bytes_[pos_];
             if (c == '"') {
@@ -265,17 +289,15 @@ private:
             }
             if (c < 0x20) {
                 if (c == '\n' || c == '\r') {
-                    return !fail(pos_, "a line break inside a text", "'\"' or an escape such as \\n",
-                                 "the text that starts at " + LineAndColumn(text_, open) +
+                    return fail(pos_, "a line break inside a text", "'\"' or an escape such as \\n",
+                                 "the text that starts at " + PlaceWords(whole(), open) +
                                      " may lack its closing quote");
                 }
                 const char* named = c == '\t' ? "\\t" : c == '\f' ? "\\f" : c == '\b' ? "\\b" : nullptr;
                 char code[8];
                 std::snprintf(code, sizeof code, "\\u%04X", c);
-                fault_.offset = pos_;
-                fault_.message = "malformed JSON: a text holds a control character: found " + ControlName(c) +
-                                 ", expected an escape such as " + (named ? named : code);
-                return false;
+                return failWith(pos_, "malformed JSON: a text holds a control character: found " + ControlName(c) +
+                                          ", expected an escape such as " + (named ? named : code));
             }
             if (c < 0x80) {
                 ++pos_;
@@ -283,9 +305,7 @@ private:
             }
             const size_t n = Utf8Length(bytes_, size_, pos_);
             if (n == 0) {
-                fault_.offset = pos_;
-                fault_.message = "the " + std::string(file_) + " file is not valid UTF-8: found the byte " + Hex(c);
-                return false;
+                return failWith(pos_, "the " + std::string(file_) + " file is not valid UTF-8: found the byte " + Hex(c));
             }
             pos_ += n;
         }
@@ -294,7 +314,7 @@ private:
     // An escape at pos_, a backslash.
     bool escape() {
         ++pos_;
-        if (pos_ >= size_) return !fail(size_, "end of file", "an escape such as \\n or \\\"");
+        if (pos_ >= size_) return fail(size_, "end of file", "an escape such as \\n or \\\"");
         const char c = text_[pos_];
         if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't') {
             ++pos_;
@@ -308,26 +328,26 @@ private:
             uint32_t unit = 0;
             if (!hexDigits(unit)) return false;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                return !fail(at, "'" + std::string(text_ + at, 6) + "'", "a character's escape",
+                return fail(at, "'" + std::string(text_ + at, 6) + "'", "a character's escape",
                              "a second half of a surrogate pair must follow a first half (\\uD800 to \\uDBFF)");
             }
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 const std::string expected = "'\\u' and the second half of the pair that '" +
                                              std::string(text_ + at, 6) + "' begins (DC00 to DFFF)";
                 if (pos_ + 1 >= size_) {
-                    return !fail(size_, "end of file", expected);
+                    return fail(size_, "end of file", expected);
                 }
-                if (text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return !fail(pos_, inTextFound(pos_), expected);
+                if (text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return fail(pos_, inTextFound(pos_), expected);
                 const size_t second = pos_;
                 pos_ += 2;
                 if (!hexDigits(unit)) return false;
                 if (unit < 0xDC00 || unit > 0xDFFF) {
-                    return !fail(second, "'" + std::string(text_ + second, 6) + "'", expected);
+                    return fail(second, "'" + std::string(text_ + second, 6) + "'", expected);
                 }
             }
             return true;
         }
-        return !fail(pos_, inTextFound(pos_), "an escape: \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u and four hexadecimal digits",
+        return fail(pos_, inTextFound(pos_), "an escape: \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u and four hexadecimal digits",
                      "a backslash in a text is written \\\\");
     }
 
@@ -335,9 +355,9 @@ private:
     bool hexDigits(uint32_t& unit) {
         unit = 0;
         for (int k = 0; k < 4; ++k, ++pos_) {
-            if (pos_ >= size_) return !fail(size_, "end of file", "four hexadecimal digits after \\u");
+            if (pos_ >= size_) return fail(size_, "end of file", "four hexadecimal digits after \\u");
             const char d = text_[pos_];
-            if (!IsHex(d)) return !fail(pos_, inTextFound(pos_), "four hexadecimal digits after \\u");
+            if (!IsHex(d)) return fail(pos_, inTextFound(pos_), "four hexadecimal digits after \\u");
             unit = unit * 16 + static_cast<uint32_t>(IsDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
         }
         return true;
@@ -372,14 +392,14 @@ private:
     // not start with 0.
     bool digits(const char* expected) {
         if (pos_ >= size_) {
-            return !fail(size_, "end of file", expected, "the file ends before the " + std::string(file_) + " does: is it cut short?");
+            return fail(size_, "end of file", expected, "the file ends before the " + std::string(file_) + " does: is it cut short?");
         }
-        if (!IsDigit(text_[pos_])) return !fail(pos_, found(pos_), expected);
+        if (!IsDigit(text_[pos_])) return fail(pos_, found(pos_), expected);
         const bool wholePart = std::string_view(expected) == "a digit";
         if (wholePart && text_[pos_] == '0') {
             ++pos_;
             if (pos_ < size_ && IsDigit(text_[pos_])) {
-                return !fail(pos_, "'" + std::string(1, text_[pos_]) + "'", "'.', 'e' or the number's end",
+                return fail(pos_, "'" + std::string(1, text_[pos_]) + "'", "'.', 'e' or the number's end",
                              "a number does not start with 0 unless it is 0");
             }
             return true;
@@ -392,7 +412,8 @@ private:
     const unsigned char* bytes_;
     size_t size_;
     std::string_view file_;
-    JsonSyntaxFault& fault_;
+    size_t faultAt_ = 0;  // the fault's byte; the file's size for its end
+    std::string words_;
     size_t pos_ = 0;
     size_t valueEnd_ = 0;
     std::string stack_;  // the open '{' and '['
@@ -400,12 +421,8 @@ private:
 
 }  // namespace
 
-bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault, std::string_view file) {
-    JsonSyntaxFault found;
-    Checker checker(text, size, file, found);
-    if (!checker.run(start)) return false;
-    fault = std::move(found);
-    return true;
+std::optional<SourceFault> FindJsonSyntaxFault(std::string_view text, size_t start, std::string_view file) {
+    return Checker(text, file).run(start);
 }
 
 }  // namespace zorvik

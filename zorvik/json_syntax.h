@@ -6,21 +6,18 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <optional>
 #include <string_view>
+
+#include "run/source_fault.h"
 
 namespace zorvik {
 
-struct JsonSyntaxFault {
-    size_t offset = 0;     // the byte at fault; the file's size for its end
-    std::string message;   // "found ']', expected a value; a comma ..."
-};
-
-// Checks `text` from byte `start` (past a byte order mark) to `size`. False
-// when the text is one JSON value as the grammar has it, with `fault` left
-// as it was; true when it is not, with `fault` set. `file` names what the
+// Checks `text` from byte `start` (past a byte order mark) to its end: the
+// first fault, "malformed JSON: found ']', expected a value; a comma ...",
+// at its place (the end of the file when it is cut short), or nothing when
+// the text is one JSON value as the grammar has it. `file` names what the
 // file holds, for the messages ("design", "project").
-bool FindJsonSyntaxFault(const char* text, size_t size, size_t start, JsonSyntaxFault& fault,
-                         std::string_view file = "design");
+std::optional<SourceFault> FindJsonSyntaxFault(std::string_view text, size_t start, std::string_view file = "design");
 
 }  // namespace zorvik

@@ -12,7 +12,7 @@
 #include "json_failure.h"
 #include "output_files.h"
 #include "source_file.h"
-#include "source_position.h"
+#include "run/source_fault.h"
 
 namespace zorvik {
 namespace {
@@ -28,31 +28,39 @@ std::string_view Trimmed(std::string_view token) {
     return token;
 }
 
-// Reads a project file: one walk over the whole document that checks it is
-// JSON throughout, then a second one that takes what the rules need.
+// Reads a project file's bytes (with the parser's padding after them): one
+// walk over the whole document that checks it is JSON throughout, then a
+// second one that takes what the rules need.
 class ProjectReader {
 public:
-    ProjectReader(const std::string& path, ProjectRules& rules, std::string& error)
-        : path_(path), rules_(rules), error_(error) {}
+    ProjectReader(std::string_view text, ProjectRules& rules)
+        : rules_(rules), begin_(text.data()), size_(text.size()), faults_(text, 0, "project", doc_) {}
 
-    bool read() {
-        if (IsDirectory(path_)) {
-            error_ = path_ + ": --rules takes a KiCad project file (.kicad_pro), and this is a folder";
-            return false;
+    // The fault, when the file is no project the rules can be read from.
+    std::optional<SourceFault> read() {
+        if (!walk()) return faults_.take();
+        return std::nullopt;
+    }
+
+    // What the reader has to tell the run (ProjectRules::notices), in order.
+    std::vector<SourceFault> notices() {
+        std::vector<SourceFault> all;
+        if (blankedNames_ > 0) {
+            all.push_back(FaultAt({begin_, size_}, static_cast<size_t>(firstBlanked_ - begin_),
+                                  std::to_string(blankedNames_) + (blankedNames_ == 1 ? " text holds" : " texts hold") +
+                                      " line breaks or other control characters; each run of them is written as one "
+                                      "blank"));
         }
-        if (!bytes_.load(path_, error_)) {
-            if (const size_t at = error_.find("design file"); at != std::string::npos) error_.replace(at, 6, "project");
-            return false;
+        for (SourceFault& notice : wildcardNotices_) all.push_back(std::move(notice));
+        return all;
+    }
+
+private:
+    bool walk() {
+        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
+            if (e == EMPTY) return faults_.ofWholeFile("the project file is empty");
+            return faults_.indexing(e);
         }
-        begin_ = bytes_.data();
-        size_ = bytes_.size();
-        // A file that is plainly not a project file is named, with the
-        // option it was given to, before any grammar message.
-        if (const std::string kind = NotAProject({begin_, size_}); !kind.empty()) {
-            error_ = path_ + ": --rules takes a KiCad project file (.kicad_pro), and this is " + kind;
-            return false;
-        }
-        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) return failStage1(e);
         size_t first = 0;
         while (first < size_ && std::string_view(" \t\r\n").find(begin_[first]) != std::string_view::npos) ++first;
         if (first < size_ && begin_[first] != '{') return failAt(begin_ + first, "not a KiCad project: the file must be one JSON object");
@@ -66,18 +74,9 @@ public:
             }
         }
         doc_.rewind();
-        if (!take()) return false;
-        if (blankedNames_ > 0) {
-            rules_.notices.insert(
-                rules_.notices.begin(),
-                path_ + ":" + LineAndColumn(begin_, static_cast<size_t>(firstBlanked_ - begin_)) + ": " +
-                    std::to_string(blankedNames_) + (blankedNames_ == 1 ? " text holds" : " texts hold") +
-                    " line breaks or other control characters; each run of them is written as one blank");
-        }
-        return true;
+        return take();
     }
 
-private:
     static error_code Walk(ondemand::value value) {
         ondemand::json_type type;
         if (auto e = value.type().get(type)) return e;
@@ -243,14 +242,7 @@ private:
         const std::string_view token = value.raw_json_token();
         if (!token.empty() && token[0] == 'n') return true;
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
-        ondemand::array array;
-        if (auto e = value.get_array().get(array)) return failHere(e);
-        for (auto result : array) {
-            ondemand::value element;
-            if (auto e = std::move(result).get(element)) return failHere(e);
-            if (!onElement(element)) return false;
-        }
-        return true;
+        return faults_.eachElement(value, onElement);
     }
 
     bool readText(ondemand::value& value, std::string_view name, std::string& out) {
@@ -409,10 +401,9 @@ private:
         }
         const RE2::ErrorCode code = regex->error_code();
         if (code != RE2::ErrorRepeatArgument && code != RE2::ErrorRepeatOp) {
-            rules_.notices.push_back(JsonFailure(path_, "project", begin_, size_, 0, static_cast<size_t>(at - begin_),
-                                                 "net class pattern \"" + Shown(text) +
-                                                     "\" is not a regular expression the matcher takes (" +
-                                                     Shown(regex->error()) + "); it is matched as a wildcard only"));
+            wildcardNotices_.push_back(faults_.placed(at, "net class pattern \"" + Shown(text) +
+                                                              "\" is not a regular expression the matcher takes (" +
+                                                              Shown(regex->error()) + "); it is matched as a wildcard only"));
         }
         return true;
     }
@@ -483,40 +474,21 @@ private:
         return true;
     }
 
-    bool failAt(const char* where, const std::string& message) {
-        if (where < begin_ || where > begin_ + size_) where = begin_ + size_;
-        error_ = JsonFailure(path_, "project", begin_, size_, 0, static_cast<size_t>(where - begin_), message);
-        return false;
-    }
+    // Every failure goes through faults_, as the design reader's do.
+    bool failAt(const char* where, std::string words) { return faults_.at(where, std::move(words)); }
+    bool failHere(error_code e) { return faults_.here(e); }
 
     bool failType(std::string_view token, std::string_view name, const char* expected) {
         return failAt(token.data(), "\"" + std::string(name) + "\" must be " + expected);
     }
 
-    static std::string Explain(error_code e) { return ExplainJsonError(e, "project"); }
-
-    bool failHere(error_code e) {
-        const char* where = nullptr;
-        if (doc_.current_location().get(where)) where = begin_ + size_;
-        return failAt(where, Explain(e));
-    }
-
-    bool failStage1(error_code e) {
-        if (e == EMPTY) {
-            error_ = path_ + ":1:1: the project file is empty";
-            return false;
-        }
-        return failAt(begin_ + IndexingFaultAt(e, begin_, size_, size_), Explain(e));
-    }
-
-    const std::string& path_;
     ProjectRules& rules_;
-    std::string& error_;
-    SourceBytes bytes_;
-    const char* begin_ = nullptr;
-    size_t size_ = 0;
+    const char* begin_;
+    size_t size_;
     ondemand::parser parser_;
     ondemand::document doc_;
+    JsonFaults faults_;
+    std::vector<SourceFault> wildcardNotices_;  // patterns matched as wildcards only
     std::vector<std::string> patternClassNames_;
     size_t blankedNames_ = 0;           // class names whose control characters became blanks
     const char* firstBlanked_ = nullptr;  // the first one's control character, as written
@@ -650,8 +622,29 @@ const NetClassRule* ProjectRules::find(std::string_view name) const {
 
 bool ReadProjectRules(const std::string& path, ProjectRules& rules, std::string& error) {
     rules = ProjectRules{};
-    ProjectReader reader(path, rules, error);
-    return reader.read();
+    if (IsDirectory(path)) {
+        error = path + ": --rules takes a KiCad project file (.kicad_pro), and this is a folder";
+        return false;
+    }
+    SourceBytes bytes;
+    if (!bytes.load(path, error)) {
+        if (const size_t at = error.find("design file"); at != std::string::npos) error.replace(at, 6, "project");
+        return false;
+    }
+    const std::string_view text(bytes.data(), bytes.size());
+    // A file that is plainly not a project file is named, with the option it
+    // was given to, before any grammar message.
+    if (const std::string kind = NotAProject(text); !kind.empty()) {
+        error = path + ": --rules takes a KiCad project file (.kicad_pro), and this is " + kind;
+        return false;
+    }
+    ProjectReader reader(text, rules);
+    if (const auto fault = reader.read()) {
+        error = FaultLine(path, *fault);
+        return false;
+    }
+    for (const SourceFault& notice : reader.notices()) rules.notices.push_back(FaultLine(path, notice));
+    return true;
 }
 
 void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::vector<NetRuleInput>& inputs,
