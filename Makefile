@@ -6,7 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DTARVEX_WERROR=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build demo test sanitize fuzz bench picture clean
+WIN_BUILD ?= build-windows
+
+.PHONY: all setup build demo test sanitize fuzz bench picture clean windows test-windows
 
 all: build
 
@@ -61,7 +63,21 @@ picture: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png docs/session_log.png
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+
+# The command-line tool for 64-bit Windows, cross-built with MinGW-w64 from
+# Debian's packages and the dependencies' Debian source packages:
+# $(WIN_BUILD)/tarvexnet-cli.exe, zorvik.dll and the zip of both with the
+# README and the licence.
+windows:
+	@bash scripts/windows-setup.sh $(WIN_BUILD)/deps
+	cmake -S . -B $(WIN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARVEX_WINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
+	cmake --build $(WIN_BUILD)
+
+# The Windows suite under wine, with one wine server kept for the whole run.
+test-windows: windows
+	bash tests/windows/run_ctest.sh $(WIN_BUILD)
 
 # Installing (see packaging/ and docs/install.md): `make install` puts the
 # programs, their library, manual pages, desktop entry and bash completion
