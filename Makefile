@@ -72,11 +72,13 @@ clean:
 windows:
 	@bash scripts/windows-setup.sh $(WIN_BUILD)/deps
 	cmake -S . -B $(WIN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARVEX_WINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARVEX_WINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps \
+	  -DTARVEX_LINUX_BUILD=$(CURDIR)/$(BUILD)
 	cmake --build $(WIN_BUILD)
 
-# The Windows suite under wine, with one wine server kept for the whole run.
-test-windows: windows
+# The Windows suite under wine, with one wine server kept for the whole run;
+# it compares with the Linux build's bytes and messages.
+test-windows: build windows
 	bash tests/windows/run_ctest.sh $(WIN_BUILD)
 
 # Installing (see packaging/ and docs/install.md): `make install` puts the
