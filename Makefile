@@ -26,10 +26,11 @@ demo: build
 	  status=$$?; echo "netlist written to $(BUILD)/demo.tnl (exit $$status):"; cat $(BUILD)/demo.tnl; echo; \
 	  [ $$status -le 1 ]
 
-# The suite, a short fuzzing run, then the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer: a finding fails.
+# The suite, the Windows suite under wine, a short fuzzing run, then the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer: a finding fails.
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 	$(MAKE) --no-print-directory sanitize
 

@@ -30,13 +30,15 @@ int ErrnoOf(DWORD error) {
         case ERROR_BAD_NET_NAME:
         case ERROR_INVALID_DRIVE:
             return ENOENT;
+        // A file another program holds open without sharing it is refused
+        // as one the user may not write ("Permission denied"), never
+        // passed over.
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:
         case ERROR_PRIVILEGE_NOT_HELD:
-            return EACCES;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return EBUSY;
+            return EACCES;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;

@@ -8,9 +8,13 @@ build=$(cd "$1" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "run_ctest: making the wine prefix $WINEPREFIX"
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  # Its server ends a few seconds later; ours is started after it.
+  "$wineserver" -w
 fi
-"$wineserver" -p
+# A server of this prefix already running (another run's) serves as well.
+"$wineserver" -p || echo "run_ctest: a wine server of this prefix is running already"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 cd "$build"
 ctest --output-on-failure
