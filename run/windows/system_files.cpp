@@ -92,14 +92,33 @@ void UnknownIdentity(Stat* st) {
     st->st_ino = next++;
 }
 
-// Whether a name is the null device: NUL in any case, with or without an
-// extension or \\.\ before it (for the system every folder has one).
-bool IsNullDeviceName(const std::wstring& path) {
+// A path's last name without its extension and trailing blanks, in upper
+// case (ASCII: the device names are).
+std::wstring DeviceLeaf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/:");
     std::wstring leaf = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
     leaf = leaf.substr(0, leaf.find(L'.'));
     while (!leaf.empty() && leaf.back() == L' ') leaf.pop_back();
-    return leaf.size() == 3 && (leaf[0] | 0x20) == L'n' && (leaf[1] | 0x20) == L'u' && (leaf[2] | 0x20) == L'l';
+    for (wchar_t& c : leaf) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return leaf;
+}
+
+// Whether a name is the null device: NUL in any case, with or without an
+// extension or \\.\ before it (for the system every folder has one).
+bool IsNullDeviceName(const std::wstring& path) { return DeviceLeaf(path) == L"NUL"; }
+
+// The names Windows keeps for devices in every folder, with any extension:
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$.
+bool IsReservedName(const std::wstring& path) {
+    const std::wstring leaf = DeviceLeaf(path);
+    if (leaf == L"CON" || leaf == L"PRN" || leaf == L"AUX" || leaf == L"NUL" || leaf == L"CONIN$" ||
+        leaf == L"CONOUT$") {
+        return true;
+    }
+    return leaf.size() == 4 && (leaf.compare(0, 3, L"COM") == 0 || leaf.compare(0, 3, L"LPT") == 0) &&
+           leaf[3] >= L'0' && leaf[3] <= L'9';
 }
 
 int StatOfHandle(HANDLE handle, bool devicePath, Stat* st) {
@@ -250,6 +269,15 @@ int stat(const char* path, Stat* st) {
     HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && IsReservedName(name)) {
+        // A device name names a device, present or not: never a file to
+        // read a design from or to put a netlist beside.
+        *st = Stat{};
+        UnknownIdentity(st);
+        st->st_mode = S_IFCHR | 0666;
+        st->st_rdev = IsNullDeviceName(name) ? 1 : 2;
+        return 0;
+    }
     if (handle == INVALID_HANDLE_VALUE) return Fail(GetLastError());
     const int result = StatOfHandle(handle, IsDevicePath(name), st);
     const DWORD error = GetLastError();

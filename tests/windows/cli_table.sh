@@ -112,4 +112,12 @@ row null-device "" design.json -o /dev/null --windows design.json -o NUL
 row null-device-lowercase "" design.json -o /dev/null --windows design.json -o nul
 as='NUL=/dev/null' row design-is-a-device "" /dev/null -o old.net --windows NUL -o old.net
 as='\\.\NUL=/dev/null' row design-is-a-device-path "" /dev/null -o old.net --windows '\\.\NUL' -o old.net
+as='con=/dev/null' row design-is-the-console "" /dev/null -o old.net --windows con -o old.net
+as='COM9=/dev/null' row design-is-a-missing-port "" /dev/null -o old.net --windows COM9 -o old.net
+as='sub\lpt7.json=/dev/null' row design-is-a-device-in-a-folder "" /dev/null -o old.net --windows 'sub\lpt7.json' -o old.net
+
+# A log file that is the output or the design, by another name.
+row log-is-the-output "" design.json -o old.net --log ./old.net
+as='sub\..\design.json=sub/../design.json' row log-is-the-design "" design.json -o out.net --log sub/../design.json \
+  --windows design.json -o out.net --log 'sub\..\design.json'
 finish
