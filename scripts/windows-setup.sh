@@ -13,7 +13,7 @@ deps=${1:?usage: windows-setup.sh DEPS_DIR}
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
 
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev
   # Debian's RE2 source leaves out its generated Unicode tables; they are
   # made again from Debian's Unicode data, as the package's own build does.
   unicode-data python3 python3-six perl)

@@ -19,7 +19,13 @@ for at in 0 65536 4000000 20000000; do
   "$emulator" "$terminate" "$(winpath "$scratch")" "$at" "$program" \
     "$(winpath "$scratch/big.json")" -o "$(winpath "$scratch/out.net")" >/dev/null 2>&1
   status=$?
-  left=$(cd "$scratch" && ls | grep -c incomplete-netlist)
+  # The system deletes the file as it closes the ended process's handles:
+  # given a moment, never a second run.
+  for _ in $(seq 50); do
+    left=$(cd "$scratch" && ls | grep -c incomplete-netlist)
+    [ "$left" -eq 0 ] && break
+    sleep 0.1
+  done
   if [ $status -eq 3 ]; then
     echo "the run ended before its temporary reached $at bytes"
     continue
