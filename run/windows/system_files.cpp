@@ -121,6 +121,17 @@ bool IsReservedName(const std::wstring& path) {
            leaf[3] >= L'0' && leaf[3] <= L'9';
 }
 
+// \\.\pipe\NAME (or \\?\pipe\NAME), in either kind of slash and any case.
+bool IsPipePath(const std::wstring& path) {
+    if (path.size() < 10 || !(path[2] == L'.' || path[2] == L'?')) return false;
+    std::wstring head = path.substr(0, 9);
+    for (wchar_t& c : head) {
+        if (c == L'/') c = L'\\';
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return head == L"\\\\.\\pipe\\" || head == L"\\\\?\\pipe\\";
+}
+
 int StatOfHandle(HANDLE handle, bool devicePath, Stat* st) {
     *st = Stat{};
     UnknownIdentity(st);
@@ -266,6 +277,15 @@ int open(const char* path, int flags, int) {
 int stat(const char* path, Stat* st) {
     std::wstring name;
     if (!Wide(path, name)) return -1;
+    if (IsPipePath(name)) {
+        // Opening a pipe to look at it would take the server's connection:
+        // it is asked only whether the pipe exists.
+        if (!WaitNamedPipeW(name.c_str(), 1) && GetLastError() == ERROR_FILE_NOT_FOUND) return Fail(GetLastError());
+        *st = Stat{};
+        UnknownIdentity(st);
+        st->st_mode = _S_IFIFO | 0666;
+        return 0;
+    }
     HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
