@@ -6,7 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DTARVEX_WERROR=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build demo test sanitize fuzz bench picture clean
+WIN_BUILD ?= build-windows
+
+.PHONY: all setup build demo test sanitize fuzz bench picture clean windows test-windows
 
 all: build
 
@@ -24,10 +26,11 @@ demo: build
 	  status=$$?; echo "netlist written to $(BUILD)/demo.tnl (exit $$status):"; cat $(BUILD)/demo.tnl; echo; \
 	  [ $$status -le 1 ]
 
-# The suite, a short fuzzing run, then the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer: a finding fails.
+# The suite, the Windows suite under wine, a short fuzzing run, then the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer: a finding fails.
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 	$(MAKE) --no-print-directory sanitize
 
@@ -67,7 +70,23 @@ picture: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tarvexnet-snapshot docs/dialog.png docs/about.png docs/session_log.png
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+
+# The command-line tool for 64-bit Windows, cross-built with MinGW-w64 from
+# Debian's packages and the dependencies' Debian source packages:
+# $(WIN_BUILD)/tarvexnet-cli.exe, zorvik.dll and the zip of both with the
+# README and the licence.
+windows:
+	@bash scripts/windows-setup.sh $(WIN_BUILD)/deps
+	cmake -S . -B $(WIN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARVEX_WINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps \
+	  -DTARVEX_LINUX_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WIN_BUILD)
+
+# The Windows suite under wine, with one wine server kept for the whole run;
+# it compares with the Linux build's bytes and messages.
+test-windows: build windows
+	bash tests/windows/run_ctest.sh $(WIN_BUILD)
 
 # Installing (see packaging/ and docs/install.md): `make install` puts the
 # programs, their library, manual pages, desktop entry and bash completion

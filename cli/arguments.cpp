@@ -127,6 +127,8 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionR
     // Unknown words are kept and named below, rather than CLI11's list of
     // everything it did not expect.
     app.allow_extras();
+    // "/boards/x.json" is a file, never an option, on Windows too.
+    app.allow_windows_style_options(false);
     std::vector<std::string> operands;
     app.add_option("operands", operands)->expected(0, -1);
     std::list<std::vector<std::string>> values;  // stable addresses, one per option with a value

@@ -1,6 +1,5 @@
 #include "cli/cli_app.h"
 
-#include <sys/stat.h>
 
 #include <ostream>
 
@@ -9,6 +8,7 @@
 #include "generate/generate_netlist.h"
 #include "run/command_line.h"
 #include "run/run_status.h"
+#include "run/system_files.h"
 #include "run/version.h"
 
 namespace {
@@ -18,13 +18,13 @@ constexpr const char* kVersion = sProgramVersion;
 // Where a check's netlist goes: a whole run is made, so that the log, the
 // message and the exit status are the run's, and its netlist is dropped.
 // A device is written straight through by the library, never replaced.
-constexpr const char* kNowhere = "/dev/null";
+constexpr const char* kNowhere = os::kNullDevice;
 
 // Whether `path` names the device a check's netlist goes to.
 bool IsNowhere(const std::string& path) {
-    struct stat named {};
-    struct stat nowhere {};
-    return !path.empty() && ::stat(path.c_str(), &named) == 0 && ::stat(kNowhere, &nowhere) == 0 &&
+    os::Stat named {};
+    os::Stat nowhere {};
+    return !path.empty() && os::stat(path.c_str(), &named) == 0 && os::stat(kNowhere, &nowhere) == 0 &&
            S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
 }
 

@@ -1,8 +1,5 @@
 #include "cli/diff_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "compare/netlist_diff.h"
 #include "compare/netlist_reader.h"
 #include "run/escaped_text.h"
+#include "run/system_files.h"
 #include "run/version.h"
 
 namespace fs = std::filesystem;
@@ -69,26 +67,26 @@ const char* NotAFile(mode_t mode) {
 bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
     constexpr size_t kMaxSize = size_t{1} << 31;
     const bool input = path == "-";
-    struct stat st {};
-    if (!input && ::stat(path.c_str(), &st) == 0) {
+    os::Stat st {};
+    if (!input && os::stat(path.c_str(), &st) == 0) {
         if (const char* why = NotAFile(st.st_mode)) {
             err << "tarvexnet-cli: " << Shown(path) << ": " << why << "\n";
             return false;
         }
     }
-    const int fd = input ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = input ? os::dup(STDIN_FILENO) : os::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         err << "tarvexnet-cli: " << NameOf(path) << ": " << (errno == ENOENT ? "no such file" : std::strerror(errno))
             << "\n";
         return false;
     }
-    const char* why = ::fstat(fd, &st) != 0 ? "cannot be read" : NotAFile(st.st_mode);
+    const char* why = os::fstat(fd, &st) != 0 ? "cannot be read" : NotAFile(st.st_mode);
     if (why == nullptr && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxSize) why = "is larger than 2 GiB";
     side.regular = S_ISREG(st.st_mode);
     if (side.regular && why == nullptr) side.read.text.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     while (why == nullptr) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = os::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             why = std::strerror(errno);
@@ -98,7 +96,7 @@ bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
         side.read.text.insert(side.read.text.end(), buffer, buffer + got);
         if (side.read.text.size() > kMaxSize) why = "is larger than 2 GiB";
     }
-    ::close(fd);
+    os::close(fd);
     if (why != nullptr) {
         err << "tarvexnet-cli: " << NameOf(path) << ": " << why << "\n";
         return false;
@@ -121,8 +119,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string name = (fs::path(base && *base ? base : "/tmp") / "tarvexnet-diff-XXXXXX").string();
-        if (::mkdtemp(name.data()) != nullptr) path_ = name;
+        std::string name = (fs::path(base && *base ? base : os::DefaultTemporaryFolder()) / "tarvexnet-diff-XXXXXX").string();
+        if (os::mkdtemp(name.data()) != nullptr) path_ = name;
     }
     ~ScratchFolder() {
         std::error_code ignored;
@@ -176,14 +174,14 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
         int status = ExitNotWritten;
         {
             std::cerr.flush();
-            const int saved = ::dup(STDERR_FILENO);
-            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (saved >= 0 && log >= 0) ::dup2(log, STDERR_FILENO);
-            if (log >= 0) ::close(log);
+            const int saved = os::dup(STDERR_FILENO);
+            const int log = os::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (saved >= 0 && log >= 0) os::dup2(log, STDERR_FILENO);
+            if (log >= 0) os::close(log);
             status = RunCli(args, runOut, runErr);
             if (saved >= 0) {
-                ::dup2(saved, STDERR_FILENO);
-                ::close(saved);
+                os::dup2(saved, STDERR_FILENO);
+                os::close(saved);
             }
         }
         if (status != ExitWritten) {

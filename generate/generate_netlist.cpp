@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "run/netlist_output.h"
+#include "run/optional_exports.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
 
-// Not one of the 22: what the library found in the design that cannot be
-// right, a session log line each. A library without it finds nothing.
-extern "C" const char* DesignFault(int32_t index) __attribute__((weak));
 
 namespace {
 
@@ -24,6 +22,7 @@ std::vector<char> LibraryText(const std::string& text) {
 // The library's lines on what the design holds that cannot be right: each
 // an error of the run.
 void WriteDesignFaults() {
+    const auto DesignFault = OptionalDesignFault();
     if (DesignFault == nullptr) return;
     for (int32_t nFault = 0; const char* sFault = DesignFault(nFault); ++nFault) {
         WriteString(SessionLogStream, sFault);

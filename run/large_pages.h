@@ -8,13 +8,13 @@
 // spare, keeps to small pages: nothing changes but the speed.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "run/system_files.h"
 
 namespace large_pages {
 
@@ -50,7 +50,7 @@ inline void* large_pages::Allocate(size_t bytes) {
     void* data = nullptr;
     if (bytes >= kLargeFrom) {
         const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-        data = std::aligned_alloc(kLargePage, whole);
+        data = os::AlignedAllocate(kLargePage, whole);
         AdviseLargePages(data, whole);
     } else {
         data = std::malloc(bytes == 0 ? 1 : bytes);

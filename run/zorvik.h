@@ -13,7 +13,13 @@
 
 #include <stdint.h>
 
-#if defined(ZORVIK_BUILDING)
+// A Windows DLL exports what is marked and nothing else (symbol visibility
+// means nothing there).
+#if defined(_WIN32) && defined(ZORVIK_BUILDING)
+#define ZORVIK_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define ZORVIK_API __declspec(dllimport)
+#elif defined(ZORVIK_BUILDING)
 #define ZORVIK_API __attribute__((visibility("default")))
 #else
 #define ZORVIK_API

@@ -1,5 +1,4 @@
 // The library's exported functions: thin C entry points over one Session.
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -7,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/system_files.h"
 #include "run/text_copy.h"
 #include "run/zorvik.h"
 #include "command_line.h"
@@ -59,7 +59,7 @@ std::string gLastFailure;
 // line the library writes goes out with its control characters escaped.
 void ReportNotice(const std::string& notice) {
     const std::string line = zorvik::EscapedMessage(notice) + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    ssize_t ignored = os::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
 

@@ -1,6 +1,5 @@
 #include "design_reader.h"
 
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "output_files.h"
 #include "part_numbers.h"
 #include "source_file.h"
+#include "run/system_files.h"
 #include "source_position.h"
 #include "run/source_fault.h"
 
@@ -143,13 +143,13 @@ bool FindProject(const std::string& path, const std::string& schematic, std::str
     std::string base = schematic.substr(slash == std::string::npos ? 0 : slash + 1);
     if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
     const std::string fileName = base + ".kicad_pro";
-    const size_t netlistSlash = path.rfind('/');
+    const size_t netlistSlash = path.find_last_of(os::kSeparators);
     const std::string beside = (netlistSlash == std::string::npos ? std::string() : path.substr(0, netlistSlash + 1)) + fileName;
     const std::string besideSchematic = folder + fileName;
     for (const std::string* candidate : {&besideSchematic, &beside}) {
         if (!folder.empty() || candidate == &beside) {
-            struct stat st {};
-            if (::stat(candidate->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            os::Stat st {};
+            if (os::stat(candidate->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
                 project = *candidate;
                 return true;
             }

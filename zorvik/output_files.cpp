@@ -1,9 +1,5 @@
 #include "output_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +8,7 @@
 #include <thread>
 
 #include "control_characters.h"
+#include "run/system_files.h"
 #include "output_signals.h"
 
 namespace zorvik {
@@ -51,7 +48,7 @@ void BufferedFile::flush() {
 void BufferedFile::writeAll(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size() && fd_ >= 0 && errno_ == 0) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = os::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             errno_ = n < 0 ? errno : EIO;
@@ -63,8 +60,7 @@ void BufferedFile::writeAll(std::string_view bytes) {
     if (startDiskWrites_ && written_ - diskStarted_ >= kStartDiskEvery) {
         // Only a hint, and it does not wait: a system that cannot take it
         // writes everything at the sync.
-        ::sync_file_range(fd_, static_cast<off_t>(diskStarted_), static_cast<off_t>(written_ - diskStarted_),
-                          SYNC_FILE_RANGE_WRITE);
+        os::StartDiskWrites(fd_, diskStarted_, written_ - diskStarted_);
         diskStarted_ = written_;
     }
 }
@@ -72,7 +68,7 @@ void BufferedFile::writeAll(std::string_view bytes) {
 bool BufferedFile::close(std::string& error) {
     if (fd_ < 0) return true;
     flush();
-    if (owned_ && ::close(fd_) != 0 && errno_ == 0) errno_ = errno;
+    if (owned_ && os::close(fd_) != 0 && errno_ == 0) errno_ = errno;
     fd_ = -1;
     buffer_.reset();
     if (errno_ != 0) {
@@ -95,23 +91,20 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".incomplete-netlist-XXXXXX";
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
+using os::FolderOf;
 
 // The file a path names once its symbolic links are followed, whether or
 // not that file exists; the path itself when a link cannot be read.
 std::string FollowLinks(std::string path) {
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        os::Stat st {};
+        if (os::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        const ssize_t n = os::readlink(path.c_str(), target.data(), target.size());
         if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
         target.resize(static_cast<size_t>(n));
         if (target[0] != '/') {
-            const size_t slash = path.find_last_of('/');
+            const size_t slash = path.find_last_of(os::kSeparators);
             if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
         }
         path = target;
@@ -123,9 +116,9 @@ std::string FollowLinks(std::string path) {
 // suffix, the name cut short where the whole would not fit the folder's
 // names or a path.
 std::string TemporaryName(const std::string& target) {
-    const size_t slash = target.find_last_of('/');
+    const size_t slash = target.find_last_of(os::kSeparators);
     const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
-    long nameMax = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    long nameMax = os::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = NAME_MAX;
     const size_t leafLength = target.size() - leafStart;
     size_t keep = leafLength;
@@ -143,7 +136,7 @@ std::string TemporaryName(const std::string& target) {
     return target.substr(0, leafStart + keep) + std::string(kTemporarySuffix);
 }
 
-bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameNode(const os::Stat& a, const os::Stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -156,14 +149,14 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     // file that is not a regular one: the netlist goes straight into it.
     // Nothing there can be replaced, and a temporary file in /dev would be
     // nobody's business.
-    struct stat st {};
-    const bool exists = output != "-" && ::stat(output.c_str(), &st) == 0;
-    struct stat out {};
+    os::Stat st {};
+    const bool exists = output != "-" && os::stat(output.c_str(), &st) == 0;
+    os::Stat out {};
     const bool isStdout =
-        output == "-" || (exists && ::fstat(STDOUT_FILENO, &out) == 0 && SameNode(st, out));
+        output == "-" || (exists && os::fstat(STDOUT_FILENO, &out) == 0 && SameNode(st, out));
     if (isStdout || (exists && !S_ISREG(st.st_mode))) {
-        const int fd = isStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
-                                : ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int fd = isStdout ? os::dup(STDOUT_FILENO)
+                                : os::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             error = output + ": cannot write the netlist: " + std::strerror(errno);
             return false;
@@ -177,9 +170,9 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     // A name the folder cannot hold would fail only at the rename, after
     // the whole netlist was written.
     {
-        const size_t slash = target_.find_last_of('/');
+        const size_t slash = target_.find_last_of(os::kSeparators);
         const size_t leaf = target_.size() - (slash == std::string::npos ? 0 : slash + 1);
-        long nameMax = ::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
+        long nameMax = os::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
         if (nameMax <= 0) nameMax = NAME_MAX;
         if (leaf > static_cast<size_t>(nameMax) || target_.size() >= PATH_MAX) {
             error = output + ": cannot create the netlist file: " + std::strerror(ENAMETOOLONG);
@@ -189,12 +182,12 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     if (exists) {
         // Refused now, as writing the file in place would be, rather than
         // replaced in a folder the user may write.
-        const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const int probe = os::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (probe < 0) {
             error = output + ": cannot write the netlist file: " + std::strerror(errno);
             return false;
         }
-        ::close(probe);
+        os::close(probe);
     }
     // The name says what the file is, for anyone who finds one left behind by
     // a run that was killed.
@@ -234,26 +227,26 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
     // The netlist keeps the owner, group and access rights of the file it
     // replaces, where the process may set them, but never a setuid, setgid
     // or sticky bit; a new one gets the usual rights for a new file.
-    struct stat st {};
+    os::Stat st {};
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (os::stat(target_.c_str(), &st) == 0) {
+        if ((st.st_uid != os::geteuid() || st.st_gid != os::getegid()) && os::fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Not allowed to give the file away: its group, at least.
-            const int ignored = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+            const int ignored = os::fchown(fd, static_cast<decltype(st.st_uid)>(-1), st.st_gid);
             (void)ignored;
         }
         mode = st.st_mode & 0777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
+        const mode_t mask = os::umask(0);
+        os::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
+    os::fchmod(fd, mode);
     std::string why;
     bool synced = false;
     int syncErrno = 0;
     const auto sync = [&] {
-        synced = ::fsync(fd) == 0 || errno == EINVAL;
+        synced = os::fsync(fd) == 0 || errno == EINVAL;
         syncErrno = errno;
     };
     if (whileSyncing) {
@@ -278,7 +271,7 @@ bool NetlistFile::commit(std::string& error, const std::function<void()>& whileS
         abandon();
         return false;
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (os::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error = output_ + ": cannot replace the netlist file: " + std::strerror(errno);
         abandon();
         return false;
@@ -300,7 +293,7 @@ void NetlistFile::abandon() {
     file_.close(ignored);
     straight_ = false;
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        os::unlink(temporary_.c_str());
         ForgetTemporary();
     }
     temporary_.clear();
@@ -310,7 +303,7 @@ bool SessionLog::openLogFile(const std::string& path, std::string& error) {
     stderr_.attach(STDERR_FILENO, false);
     path_ = path;
     if (path.empty()) return true;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = os::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = path + ": cannot create the log file: " + std::strerror(errno);
         return false;
@@ -357,23 +350,23 @@ namespace {
 // What a path names on disk: the file itself when it exists, else its folder
 // and its last name.
 struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    decltype(os::Stat::st_dev) device = 0;
+    decltype(os::Stat::st_ino) inode = 0;
     std::string leaf;
 };
 
 Identity IdentityOf(const std::string& path) {
     Identity id;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    os::Stat st {};
+    if (os::stat(path.c_str(), &st) == 0) {
         id.device = st.st_dev;
         id.inode = st.st_ino;
         return id;
     }
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const size_t slash = path.find_last_of(os::kSeparators);
+    const std::string folder = FolderOf(path);
     id.leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (::stat(folder.c_str(), &st) == 0) {
+    if (os::stat(folder.c_str(), &st) == 0) {
         id.device = st.st_dev;
         id.inode = st.st_ino;
     } else {
@@ -391,9 +384,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool NamesStandardOutput(const std::string& path) {
-    struct stat st {};
-    struct stat out {};
-    return ::stat(path.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+    os::Stat st {};
+    os::Stat out {};
+    return os::stat(path.c_str(), &st) == 0 && os::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
            st.st_ino == out.st_ino;
 }
 
@@ -410,15 +403,15 @@ bool NetlistTakesStandardError(const std::string& output) {
 }
 
 bool IsStandardInput(const std::string& path) {
-    struct stat named {};
-    struct stat input {};
-    return path != "-" && ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+    os::Stat named {};
+    os::Stat input {};
+    return path != "-" && os::stat(path.c_str(), &named) == 0 && os::fstat(STDIN_FILENO, &input) == 0 &&
            S_ISREG(named.st_mode) && SameNode(named, input);
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    os::Stat st {};
+    return os::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace zorvik

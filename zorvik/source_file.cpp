@@ -1,15 +1,12 @@
 #include "source_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <simdjson.h>
 
 #include "run/large_pages.h"
+#include "run/system_files.h"
 #include "text_encoding.h"
 
 namespace zorvik {
@@ -57,43 +54,43 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
     release();
     const bool fromInput = path == "-";
     const std::string shown = ShownName(path);
-    struct stat st {};
-    if (!fromInput && ::stat(path.c_str(), &st) == 0) {
+    os::Stat st {};
+    if (!fromInput && os::stat(path.c_str(), &st) == 0) {
         if (const char* why = NotAFile(st.st_mode)) {
             error = shown + ": " + why;
             return false;
         }
     }
-    if (fromInput && ::isatty(STDIN_FILENO)) {
+    if (fromInput && os::isatty(STDIN_FILENO)) {
         error = shown + ": is a terminal; give the design through a pipe or a redirection (< FILE)";
         return false;
     }
-    const int fd = fromInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fromInput ? os::dup(STDIN_FILENO) : os::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = shown + ": cannot open the design file: " + std::strerror(errno);
         return false;
     }
-    const char* why = ::fstat(fd, &st) != 0 ? "cannot read the design file" : NotAFile(st.st_mode);
+    const char* why = os::fstat(fd, &st) != 0 ? "cannot read the design file" : NotAFile(st.st_mode);
     if (why != nullptr) {
         error = shown + ": " + why;
-        ::close(fd);
+        os::close(fd);
         return false;
     }
     // Text in another encoding, or no text at all, is named at once, before
     // the whole file is read.
     if (S_ISREG(st.st_mode)) {
         char first[kSniffBytes];
-        const ssize_t got = ::pread(fd, first, sizeof first, 0);
+        const ssize_t got = os::pread(fd, first, sizeof first, 0);
         if (const std::string reason = UnreadableText(first, got > 0 ? static_cast<size_t>(got) : 0);
             !reason.empty()) {
             error = shown + ": " + reason;
-            ::close(fd);
+            os::close(fd);
             return false;
         }
     }
     if (S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxSize) {
         error = shown + ": the design file is larger than 2 GiB";
-        ::close(fd);
+        os::close(fd);
         return false;
     }
 
@@ -113,11 +110,11 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
             buffer = std::move(bigger);
             capacity *= 2;
         }
-        const ssize_t got = ::read(fd, buffer->as<char>() + size, capacity - size);
+        const ssize_t got = os::read(fd, buffer->as<char>() + size, capacity - size);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = shown + ": cannot read the design file: " + std::strerror(errno);
-            ::close(fd);
+            os::close(fd);
             return false;
         }
         size += static_cast<size_t>(got);
@@ -125,18 +122,18 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
             sniffed = true;
             if (const std::string reason = UnreadableText(buffer->as<char>(), size); !reason.empty()) {
                 error = shown + ": " + reason;
-                ::close(fd);
+                os::close(fd);
                 return false;
             }
         }
         if (got == 0) break;
         if (size > kMaxSize) {
             error = shown + ": the design file is larger than 2 GiB";
-            ::close(fd);
+            os::close(fd);
             return false;
         }
     }
-    ::close(fd);
+    os::close(fd);
     std::memset(buffer->as<char>() + size, 0, SIMDJSON_PADDING);
     copy_ = std::move(buffer);
     data_ = copy_->as<char>();

@@ -1,0 +1,33 @@
+# What the Windows build adds to the program and the library: both linked
+# -static (the .exe imports only KERNEL32, msvcrt and our DLL), the
+# program's manifest (UTF-8 as its code page, so arguments and file names
+# arrive as UTF-8), the zip, and the suite under wine.
+target_link_options(zorvik PRIVATE -static)
+target_link_options(tarvexnet-cli PRIVATE -static)
+set_target_properties(zorvik PROPERTIES PREFIX "" OUTPUT_NAME zorvik RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+set_target_properties(tarvexnet-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+# Windows has no process-wide symbol lookup: the optional exports are found
+# in the DLL by name, and the DLL exports what run/zorvik.h marks and nothing
+# more.
+target_sources(tarvexnet-cli PRIVATE cli/windows/tarvexnet-cli.rc)
+set_source_files_properties(cli/windows/tarvexnet-cli.rc PROPERTIES
+  OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/cli/windows/tarvexnet-cli.manifest")
+
+set(zip_name "tarvexnet-${PROJECT_VERSION}-windows-x86_64")
+set(zip_dir "${PROJECT_BINARY_DIR}/${zip_name}")
+add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${zip_name}.zip"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${zip_dir}" "${PROJECT_BINARY_DIR}/${zip_name}.zip"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${zip_dir}"
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarvexnet-cli> $<TARGET_FILE:zorvik> "${zip_dir}"
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/README.md" "${zip_dir}/README.md"
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/LICENSE" "${zip_dir}/LICENSE.txt"
+  COMMAND zip -q -X -r "${zip_name}.zip" "${zip_name}"
+  WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+  DEPENDS tarvexnet-cli zorvik "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+  COMMENT "Packing ${zip_name}.zip")
+add_custom_target(windows_zip ALL DEPENDS "${PROJECT_BINARY_DIR}/${zip_name}.zip")
+
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(tests/windows)
+endif()

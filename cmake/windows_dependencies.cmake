@@ -1,0 +1,38 @@
+# The libraries of the Windows build, compiled from Debian's source packages
+# that scripts/windows-setup.sh unpacks into TARVEX_WINDOWS_DEPS. Each gets
+# the target name its Debian package's CMake or pkg-config files give on
+# Linux, so the rest of the build is the same on both systems. They are
+# static: the program and the library DLL carry what they use.
+set(TARVEX_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "Unpacked Debian source packages")
+set(deps "${TARVEX_WINDOWS_DEPS}")
+foreach(package simdjson pugixml cli11 re2)
+  if(NOT EXISTS "${deps}/${package}")
+    message(FATAL_ERROR "${deps}/${package} is missing: run scripts/windows-setup.sh ${deps}")
+  endif()
+endforeach()
+
+# The dependencies' own code is not held to our warnings.
+add_library(tarvex_simdjson STATIC "${deps}/simdjson/singleheader/simdjson.cpp")
+target_include_directories(tarvex_simdjson SYSTEM PUBLIC "${deps}/simdjson/singleheader")
+target_compile_options(tarvex_simdjson PRIVATE -w)
+add_library(simdjson::simdjson ALIAS tarvex_simdjson)
+
+add_library(tarvex_pugixml STATIC "${deps}/pugixml/src/pugixml.cpp")
+target_include_directories(tarvex_pugixml SYSTEM PUBLIC "${deps}/pugixml/src")
+target_compile_options(tarvex_pugixml PRIVATE -w)
+add_library(pugixml::pugixml ALIAS tarvex_pugixml)
+
+add_library(tarvex_cli11 INTERFACE)
+target_include_directories(tarvex_cli11 SYSTEM INTERFACE "${deps}/cli11/include")
+add_library(CLI11::CLI11 ALIAS tarvex_cli11)
+
+set(re2_sources bitstate compile dfa filtered_re2 mimics_pcre nfa onepass parse perl_groups prefilter
+  prefilter_tree prog re2 regexp set simplify stringpiece tostring unicode_casefold unicode_groups)
+list(TRANSFORM re2_sources PREPEND "${deps}/re2/re2/")
+list(TRANSFORM re2_sources APPEND ".cc")
+add_library(tarvex_re2 STATIC ${re2_sources} "${deps}/re2/util/rune.cc" "${deps}/re2/util/strutil.cc")
+target_include_directories(tarvex_re2 SYSTEM PUBLIC "${deps}/re2")
+target_compile_options(tarvex_re2 PRIVATE -w)
+add_library(PkgConfig::RE2 ALIAS tarvex_re2)
+set_target_properties(tarvex_simdjson tarvex_pugixml tarvex_re2 PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+unset(deps)

@@ -1,0 +1,69 @@
+// The system's file calls, as the library and the front ends use them. On
+// Linux they are the POSIX calls themselves. On Windows they are the same
+// calls over the Windows file API (run/windows/system_files.cpp): names are
+// UTF-8, every file is binary, a file's identity is its volume and file
+// index, and a rename replaces the file it lands on. Code above this header
+// is the same on both systems.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include "run/windows/system_files.h"
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+
+using Stat = struct ::stat;
+using ::close;
+using ::fstat;
+using ::isatty;
+using ::lstat;
+using ::open;
+using ::pread;
+using ::read;
+using ::readlink;
+using ::rename;
+using ::unlink;
+using ::write;
+inline int stat(const char* path, Stat* st) { return ::stat(path, st); }
+inline int dup(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+using ::dup2;
+using ::fchmod;
+using ::fchown;
+using ::fsync;
+using ::getegid;
+using ::geteuid;
+using ::pathconf;
+using ::umask;
+using ::mkdtemp;
+inline std::string DefaultTemporaryFolder() { return "/tmp"; }
+
+// Where a check's netlist goes: the device that takes everything.
+inline constexpr const char* kNullDevice = "/dev/null";
+// The characters that end a folder's name in a path.
+inline constexpr const char* kSeparators = "/";
+
+// The folder a path's last name is in ("." for a bare name).
+inline std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Memory of `bytes` at a multiple of `alignment`, freed with std::free.
+inline void* AlignedAllocate(size_t alignment, size_t bytes) { return std::aligned_alloc(alignment, bytes); }
+
+// Only a hint, and it does not wait: the disk may start writing these bytes.
+inline void StartDiskWrites(int fd, size_t from, size_t bytes) {
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+}
+
+}  // namespace os
+#endif

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The command line on Windows against the Linux build: each row is run by
+# both programs in a folder of its own, set up the same way, and must give
+# the same exit status, the same standard output and standard error, and
+# leave the same files with the same bytes (so: the old netlist kept where a
+# run fails, and no temporary file left). Where Windows names a file
+# differently (NUL for /dev/null, Z:\... paths, "\" between folders), the
+# row gives each program its own words.
+#   cli_table.sh DATA_DIR LINUX_PROGRAM EMULATOR PROGRAM.exe
+set -u
+. "$(dirname "$0")/lib.sh"
+data=$(cd "$1" && pwd)
+linux=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+shift 2
+win=("$@")
+scratch=$(mktemp -d)
+trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+demo=$data/examples/demo.json
+sample=$data/tests/data/kicad/kicad-demos__complex_hierarchy.net
+
+# The files every row starts with.
+prepare() {
+  mkdir -p "$1/sub"
+  cp "$demo" "$1/design.json"
+  printf 'old netlist\r\n\032kept\n' >"$1/old.net"
+  cp "$sample" "$1/board.net"
+}
+
+# What a folder holds after a run: each file's name and a hash of its bytes.
+listing() {
+  (cd "$1" && find . -type f | LC_ALL=C sort | while read -r f; do printf '%s %s\n' "$(md5sum <"$f" | cut -c1-32)" "$f"; done)
+}
+
+# row NAME SETUP LINUX_WORDS... [--windows WINDOWS_WORDS...]
+# SETUP is a shell line run in the row's folder first ("" for none);
+# "{W}" in the Windows words is the row's folder as Windows names it.
+row() {
+  local name=$1 setup=$2
+  shift 2
+  local lw=() ww=() side=l
+  for w in "$@"; do
+    if [ "$w" = --windows ]; then side=w; continue; fi
+    if [ $side = l ]; then lw+=("$w"); else ww+=("$w"); fi
+  done
+  [ ${#ww[@]} -eq 0 ] && [ $side = l ] && ww=("${lw[@]}")
+  local L="$scratch/$name.linux" W="$scratch/$name.windows"
+  prepare "$L"
+  prepare "$W"
+  local wdir
+  wdir=$(winpath "$W")
+  for k in "${!ww[@]}"; do ww[$k]=${ww[$k]//\{W\}/$wdir}; done
+  for k in "${!lw[@]}"; do lw[$k]=${lw[$k]//\{W\}/$L}; done
+  (cd "$L" && eval "$setup")
+  (cd "$W" && eval "$setup")
+  (cd "$L" && "$linux" "${lw[@]}" <"${stdin:-/dev/null}" >"$scratch/l.out" 2>"$scratch/l.err"; echo $? >"$scratch/l.rc")
+  (cd "$W" && "${win[@]}" "${ww[@]}" <"${stdin:-/dev/null}" >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
+  # The folders' own names may appear in messages: each as the other's.
+  sed -i "s|${wdir//\\/\\\\}|$L|g; s|$W|$L|g" "$scratch/w.err" "$scratch/w.out"
+  # A row's own names that differ (as=WINDOWS_NAME=LINUX_NAME).
+  if [ -n "${as:-}" ]; then
+    local from=${as%%=*} to=${as#*=} text
+    from=${from//\{W\}/$L}
+    text=$(cat "$scratch/w.err"; echo .)
+    text=${text//"$from"/$to}
+    printf '%s' "${text%.}" >"$scratch/w.err"
+  fi
+  local ok=1
+  same_bytes "$name exit status" "$scratch/l.rc" "$scratch/w.rc" || ok=0
+  same_bytes "$name standard output" "$scratch/l.out" "$scratch/w.out" || ok=0
+  same_bytes "$name standard error" "$scratch/l.err" "$scratch/w.err" || { diff "$scratch/l.err" "$scratch/w.err" | head -6; ok=0; }
+  listing "$L" >"$scratch/l.files"
+  listing "$W" >"$scratch/w.files"
+  same_bytes "$name files" "$scratch/l.files" "$scratch/w.files" || { diff "$scratch/l.files" "$scratch/w.files" | head -6; ok=0; }
+  if [ $ok -eq 1 ]; then pass; else fail "$name"; fi
+}
+
+# Runs and their netlists, bytes through files and standard streams.
+row new-netlist "" design.json -o out.net
+row replaces-the-old "" design.json -o old.net
+row kicad-sample "" board.net -o old.net
+row check-only "" --check board.net
+row check-only-demo "" --check design.json
+row standard-output "" design.json -o -
+stdin=$demo row standard-input "" - -o out.net
+stdin=$sample row standard-input-kicad "" - -o -
+row crlf-design "sed 's/\$/\r/' design.json >crlf.json" crlf.json -o out.net
+row ctrl-z-in-text "sed '0,/\"/s//\"\x1a/' design.json >z.json" z.json -o out.net
+row log-file "" design.json -o out.net --log run.log
+row folder-with-blank "mkdir 'a b' && cp design.json 'a b/d e.json'" "a b/d e.json" -o "a b/o u.net"
+row non-ascii-names "cp design.json 'désign 设计.json'" "désign 设计.json" -o "нетлист.net"
+row diff-two "cp old.net other.net" diff old.net other.net
+
+# Failures: the old netlist stays, nothing is left behind.
+row design-missing "" missing.json -o old.net
+row output-is-the-design "" design.json -o design.json
+as='{W}\sub\..\design.json=./sub/../design.json' row output-is-the-design-by-another-name "" design.json -o ./sub/../design.json --windows design.json -o '{W}\sub\..\design.json'
+as='nowhere\out.net=nowhere/out.net' row output-folder-missing "" design.json -o nowhere/out.net --windows design.json -o 'nowhere\out.net'
+row output-is-a-folder "" design.json -o sub
+row design-is-a-folder "" sub -o old.net
+row not-a-design "" old.net -o out.net
+row read-only-output "chmod a-w old.net" design.json -o old.net
+row unknown-option "" design.json --nope -o out.net
+row no-design "" -o out.net
+
+# Windows names of the same things.
+row backslash-folders "" design.json -o sub/out.net --windows design.json -o 'sub\out.net'
+row drive-path "" "$scratch/drive-path.linux/design.json" -o "$scratch/drive-path.linux/sub/out.net" \
+  --windows '{W}\design.json' -o '{W}\sub\out.net'
+row slash-rooted-path "" "$scratch/slash-rooted-path.linux/design.json" -o out.net \
+  --windows "$scratch/slash-rooted-path.windows/design.json" -o out.net
+row null-device "" design.json -o /dev/null --windows design.json -o NUL
+row null-device-lowercase "" design.json -o /dev/null --windows design.json -o nul
+as='NUL=/dev/null' row design-is-a-device "" /dev/null -o old.net --windows NUL -o old.net
+as='\\.\NUL=/dev/null' row design-is-a-device-path "" /dev/null -o old.net --windows '\\.\NUL' -o old.net
+as='con=/dev/null' row design-is-the-console "" /dev/null -o old.net --windows con -o old.net
+as='COM9=/dev/null' row design-is-a-missing-port "" /dev/null -o old.net --windows COM9 -o old.net
+as='sub\lpt7.json=/dev/null' row design-is-a-device-in-a-folder "" /dev/null -o old.net --windows 'sub\lpt7.json' -o old.net
+
+# A log file that is the output or the design, by another name.
+row log-is-the-output "" design.json -o old.net --log ./old.net
+as='sub\..\design.json=sub/../design.json' row log-is-the-design "" design.json -o out.net --log sub/../design.json \
+  --windows design.json -o out.net --log 'sub\..\design.json'
+finish
