@@ -1,96 +1,31 @@
-// The numbers come from one flat table of pins probed in order, filled with
-// the old netlist's pins and then the new one's: a pin seen before keeps its
-// number, a new one takes the next.
+// The numbers come from one hash table of pins, filled with the old
+// netlist's pins and then the new one's: a pin seen before keeps its number,
+// a new one takes the next.
 #include "compare/pin_numbers.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
-#include "compare/hash_index.h"
+#include "run/hash_table.h"
 
 namespace compare {
 namespace {
 
-uint64_t HashOf(const Pin& p) {
-    return Mix(std::hash<std::string_view>{}(p.reference) ^ (std::hash<std::string_view>{}(p.pin) * 0x100000001b3ull));
-}
+// A pin by its texts: a reference and a pin, which point into the netlists.
+using PinKey = std::pair<std::string_view, std::string_view>;
+using PinTable = absl::flat_hash_map<PinKey, uint32_t>;
 
-class PinTable {
-public:
-    // Room for `pins` distinct pins; it grows should more come.
-    explicit PinTable(size_t pins) { Rehash(TableCapacity(pins)); }
-
-    // The number of `pin`, of hash `hash`, given now if it had none.
-    uint32_t NumberOf(const Pin& pin, uint64_t hash) {
-        const auto check = static_cast<uint32_t>(hash >> 32);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& s = slots_[at];
-            if (s.pin == nullptr) {
-                if (count_ == limit_) {
-                    Rehash(slots_.size() * 2);
-                    return NumberOf(pin, hash);
-                }
-                s = {check, count_, &pin};
-                return count_++;
-            }
-            if (s.check == check && s.pin->reference == pin.reference && s.pin->pin == pin.pin) return s.number;
-        }
-    }
-    // Asks for the memory a search for `hash` will read first: its slot,
-    // and (once the slot is at hand) the pin in it and that pin's texts.
-    void PrefetchSlot(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
-    void PrefetchPin(uint64_t hash) const {
-        const Slot& s = slots_[hash & mask_];
-        if (s.pin != nullptr) __builtin_prefetch(s.pin);
-    }
-    void PrefetchText(uint64_t hash) const {
-        const Slot& s = slots_[hash & mask_];
-        if (s.pin != nullptr) __builtin_prefetch(s.pin->reference.data());
-    }
-    uint32_t count() const { return count_; }
-
-private:
-    struct Slot {  // 16 bytes
-        uint32_t check = 0;  // the hash's high half; its low bits chose the slot
-        uint32_t number = 0;
-        const Pin* pin = nullptr;  // the first pin that took the number; none: a free slot
-    };
-    // Makes it `capacity` slots (a power of two), the pins held moved over.
-    void Rehash(size_t capacity) {
-        LargeVector<Slot> old(capacity);
-        old.swap(slots_);
-        mask_ = capacity - 1;
-        limit_ = capacity / 4 * 3;
-        for (const Slot& s : old) {
-            if (s.pin == nullptr) continue;
-            size_t at = HashOf(*s.pin) & mask_;
-            while (slots_[at].pin != nullptr) at = (at + 1) & mask_;
-            slots_[at] = s;
-        }
-    }
-
-    LargeVector<Slot> slots_;
-    size_t mask_ = 0;
-    size_t limit_ = 0;  // the pins it may hold before it grows
-    uint32_t count_ = 0;
-};
-
-// Numbers one netlist's pins. The table is far larger than the caches: each
-// search's slot, the pin in it and its text are asked for a few pins ahead.
+// Numbers one netlist's pins. The table is far larger than the caches: the
+// memory each search reads first is asked for a few pins ahead.
 void NumberAll(PinTable& table, const LargeVector<Pin>& pins, LargeVector<uint32_t>& numbers) {
-    constexpr size_t kAhead = 16;  // a power of two
-    uint64_t hashes[kAhead];
+    constexpr size_t kAhead = 8;
     const size_t n = pins.size();
-    for (size_t k = 0; k < std::min(n, kAhead); ++k) hashes[k] = HashOf(pins[k]);
     numbers.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        const uint64_t hash = hashes[k % kAhead];
-        if (k + kAhead / 4 < n) table.PrefetchText(hashes[(k + kAhead / 4) % kAhead]);
-        if (k + kAhead / 2 < n) table.PrefetchPin(hashes[(k + kAhead / 2) % kAhead]);
-        if (k + kAhead < n) {
-            hashes[k % kAhead] = HashOf(pins[k + kAhead]);
-            table.PrefetchSlot(hashes[k % kAhead]);
-        }
-        numbers[k] = table.NumberOf(pins[k], hash);
+        if (k + kAhead < n) table.prefetch(PinKey(pins[k + kAhead].reference, pins[k + kAhead].pin));
+        const auto next = static_cast<uint32_t>(table.size());
+        numbers[k] = table.try_emplace(PinKey(pins[k].reference, pins[k].pin), next).first->second;
     }
 }
 
@@ -99,11 +34,12 @@ void NumberAll(PinTable& table, const LargeVector<Pin>& pins, LargeVector<uint32
 PinNumbers NumberPins(const Netlist& before, const Netlist& after) {
     // Sized for the larger netlist: two versions of one board share most
     // of their pins.
-    PinTable table(std::max(before.pins.size(), after.pins.size()));
+    PinTable table;
+    table.reserve(std::max(before.pins.size(), after.pins.size()));
     PinNumbers numbers;
     NumberAll(table, before.pins, numbers.before);
     NumberAll(table, after.pins, numbers.after);
-    numbers.count = table.count();
+    numbers.count = table.size();
     return numbers;
 }
 
