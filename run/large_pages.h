@@ -16,25 +16,21 @@
 #include <new>
 #include <vector>
 
+// The one rule, for every buffer by its own size: from kLargeFrom on it
+// goes on 2 MB pages, below it on small pages, where its last 2 MB page
+// could hold more memory unused than the buffer uses. The helpers below
+// (LargeBuffer, LargeVector, ReserveRecords) all keep to it.
 namespace large_pages {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-// Below this a buffer takes small pages: its last 2 MB page could hold more
-// memory unused than the buffer uses.
 constexpr size_t kLargeFrom = size_t{4} << 20;
 
-// `bytes` of memory, not cleared: from kLargeFrom on whole 2 MB blocks
-// advised onto 2 MB pages, else from malloc.
-void* Allocate(size_t bytes);
-
-}  // namespace large_pages
-
-// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes).
-// Worth it only where most of each 2 MB block will be used.
-inline void AdviseLargePages(const void* data, size_t bytes) {
+// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes),
+// if `bytes` reaches kLargeFrom.
+inline void Advise(const void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    if (data == nullptr) return;
-    constexpr uintptr_t page = large_pages::kLargePage;
+    if (data == nullptr || bytes < kLargeFrom) return;
+    constexpr uintptr_t page = kLargePage;
     const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (start + page - 1) & ~(page - 1);
     const uintptr_t end = (start + bytes) & ~(page - 1);
@@ -46,12 +42,14 @@ inline void AdviseLargePages(const void* data, size_t bytes) {
 #endif
 }
 
-inline void* large_pages::Allocate(size_t bytes) {
+// `bytes` of memory, not cleared: from kLargeFrom on whole 2 MB blocks
+// advised onto 2 MB pages, else from malloc.
+inline void* Allocate(size_t bytes) {
     void* data = nullptr;
     if (bytes >= kLargeFrom) {
         const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
         data = std::aligned_alloc(kLargePage, whole);
-        AdviseLargePages(data, whole);
+        Advise(data, whole);
     } else {
         data = std::malloc(bytes == 0 ? 1 : bytes);
     }
@@ -59,12 +57,14 @@ inline void* large_pages::Allocate(size_t bytes) {
     return data;
 }
 
-// Room for `count` records in a vector of the standard allocator, advised
-// onto 2 MB pages when `onLargePages` (capacity never used is never touched).
+}  // namespace large_pages
+
+// Room for `count` records in a vector of the standard allocator, on 2 MB
+// pages by the one rule (capacity never used is never touched).
 template <typename T>
-void ReserveRecords(std::vector<T>& records, size_t count, bool onLargePages) {
+void ReserveRecords(std::vector<T>& records, size_t count) {
     records.reserve(count);
-    if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
+    large_pages::Advise(records.data(), records.capacity() * sizeof(T));
 }
 
 // Scratch memory of a given size, not cleared.

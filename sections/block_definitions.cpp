@@ -26,6 +26,7 @@
 
 #include "run/hash_table.h"
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_options.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
@@ -37,7 +38,6 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr int32_t nMaxReferenceLength = 9;
-constexpr int32_t nWrapAbove = 80;
 
 // Texts kept for the whole section, each ending in a zero, packed end to
 // end in blocks that never move: a view handed out stays valid, and its
@@ -189,7 +189,7 @@ private:
         record_.Add(".blo "sv).AddQuoted(sBlock.data()).Add(" : "sv);
         CheckReference(sReference, writeFull);
         record_.AddQuoted(sReference.data());
-        nColumn_ = static_cast<int32_t>(sBlock.size() + sReference.size()) + 8;
+        column_.Restart(static_cast<int32_t>(sBlock.size() + sReference.size()) + 8);
     }
 
     template <typename F>
@@ -197,15 +197,12 @@ private:
         const auto nLength = static_cast<int32_t>(sReference.size());
         record_.Add(" "sv);
         CheckReference(sReference, writeFull);
-        if (nColumn_ + 1 + nLength + 2 + 2 > nWrapAbove) {
-            record_.Add(" \\"sv).Write();
-            WriteCrLf(NetlistStream);
-            record_.Add("            "sv).AddQuoted(sReference.data());
-            nColumn_ = 12;
-        } else {
-            record_.AddQuoted(sReference.data());
-            nColumn_ += nLength + 3;
+        // The reference, its quotes and a blank take their columns; room is
+        // kept for a continuation mark after them.
+        if (column_.MakeRoom(record_, nLength + 5, nLength + 3, " \\"sv, nBlockIndent)) {
+            record_.Add(std::string_view("            ", nBlockIndent));
         }
+        record_.AddQuoted(sReference.data());
     }
 
     template <typename F>
@@ -257,7 +254,7 @@ private:
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
     NetlistPieces record_;                                  // the record's line not yet written
-    int32_t nColumn_ = 0;
+    WrappedLine column_{0};                                 // the columns of its line so far
 };
 
 }  // namespace
@@ -265,13 +262,13 @@ private:
 void WriteBlockDefinitions() {
     if (RunOptions.bPartProperties) {
         WriteCrLf(NetlistStream);
-        WriteString(NetlistStream, "|********** Block definitions **********");
+        WriteString(NetlistStream, BlockDefinitionsBanner);
         WriteCrLf(NetlistStream);
         BlockWriter().Run();
     }
     WriteCrLf(NetlistStream);
     WriteCrLf(NetlistStream);
-    WriteString(NetlistStream, "|********** Netlist **********");
+    WriteString(NetlistStream, NetlistBanner);
     WriteCrLf(NetlistStream);
     WriteCrLf(NetlistStream);
 }

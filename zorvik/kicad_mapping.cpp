@@ -290,12 +290,11 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     // The fewest bytes a real netlist spends on each: a net with a code and
     // a name, a node with a reference and a pin, and so on.
     const size_t bytes = file.size();
-    const bool large = bytes >= kLargeDesign;
-    ReserveRecords(components, bytes / 64, large);
-    ReserveRecords(fields, bytes / 24, large);
-    ReserveRecords(properties, bytes / 24, large);
-    ReserveRecords(nets, bytes / 16, large);
-    ReserveRecords(nodes, bytes / 12, large);
+    ReserveRecords(components, bytes / 64);
+    ReserveRecords(fields, bytes / 24);
+    ReserveRecords(properties, bytes / 24);
+    ReserveRecords(nets, bytes / 16);
+    ReserveRecords(nodes, bytes / 12);
 }
 
 bool HoldsControlOnceUnescaped(std::string_view text) {
@@ -331,11 +330,10 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    const bool large = text.size() >= kLargeDesign;
-    ReserveRecords(design.components, netlist.components.size(), large);
-    ReserveRecords(design.nets, netlist.nets.size(), large);
-    ReserveRecords(design.pins, netlist.nodes.size(), large);
-    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
+    ReserveRecords(design.components, netlist.components.size());
+    ReserveRecords(design.nets, netlist.nets.size());
+    ReserveRecords(design.pins, netlist.nodes.size());
+    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size());
 
     // The references of the parts kept off the board: neither they nor
     // their pins are written. (Copies: the side store grows below.)
