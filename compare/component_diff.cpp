@@ -14,45 +14,53 @@ namespace {
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kAhead = 8;  // how many searches ahead the memory a search reads is asked for
 
+// The texts that stand for a component: its reference, or its key.
+struct ReferenceOf {
+    std::string_view operator()(uint32_t i) const { return netlist->components[i].reference; }
+    const Netlist* netlist;
+};
+struct KeyOf {
+    std::string_view operator()(uint32_t i) const { return (*keys)[i]; }
+    const LargeVector<std::string_view>* keys;
+};
+
 // One netlist's components by their keys: the reference, numbered from its
 // second occurrence on ("R1 (#2)"), so that components sharing a reference
 // are compared in file order; and the block each stands in (the first,
 // should its reference stand in several).
 struct Components {
     explicit Components(const Netlist& n)
-        : netlist(n), keys(n.components.size()), blocks(n.components.size(), kNone) {
-        // The first component of each reference, and by it how many more so far.
-        absl::flat_hash_map<std::string_view, uint32_t> firstOf;
-        firstOf.reserve(n.components.size());
-        byKey.reserve(n.components.size());
-        LargeVector<uint32_t> more(n.components.size(), 0);
+        : netlist(n), keys(n.components.size()), blocks(n.components.size(), kNone),
+          firstOf(ReferenceOf{&n}, n.components.size()), numberedOf(KeyOf{&keys}) {
+        LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
         LargeVector<uint32_t> leader(n.components.size());  // by component: the first of its reference
         for (uint32_t i = 0; i < n.components.size(); ++i) {
             const std::string_view reference = n.components[i].reference;
-            const auto [it, fresh] = firstOf.try_emplace(reference, i);
-            const uint32_t first = it->second;
+            const uint32_t first = firstOf.FindOrAdd(reference, i);
             leader[i] = first;
-            if (fresh) {
+            if (first == i) {
                 keys[i] = reference;
             } else {
                 numbered.push_back(std::string(reference) + " (#" + std::to_string(++more[first] + 1) + ")");
                 keys[i] = numbered.back();
+                numberedOf.FindOrAdd(keys[i], i);
             }
-            byKey.try_emplace(keys[i], i);
         }
         for (uint32_t b = 0; b < n.blocks.size(); ++b) {
             for (const std::string_view reference : n.blocks[b].references) {
-                const auto found = firstOf.find(reference);
-                if (found != firstOf.end() && blocks[found->second] == kNone) blocks[found->second] = b;
+                const uint32_t k = firstOf.Find(reference);
+                if (k != kNone && blocks[k] == kNone) blocks[k] = b;
             }
         }
         for (uint32_t i = 0; i < n.components.size(); ++i) blocks[i] = blocks[leader[i]];
     }
 
-    // The first component whose key is `key`, or kNone.
+    // The first component whose key is `key`, or kNone: the first of its
+    // reference, whose key is the reference, or a numbered one ("R1 (#2)"),
+    // whichever comes first should a reference read like a numbered key.
     uint32_t Find(std::string_view key) const {
-        const auto found = byKey.find(key);
-        return found == byKey.end() ? kNone : found->second;
+        const uint32_t first = firstOf.Find(key);
+        return numbered.empty() ? first : std::min(first, numberedOf.Find(key));
     }
     std::string_view BlockOf(uint32_t i) const { return blocks[i] == kNone ? std::string_view() : netlist.blocks[blocks[i]].name; }
 
@@ -60,7 +68,8 @@ struct Components {
     LargeVector<std::string_view> keys;
     LargeVector<uint32_t> blocks;  // by component: its block's place in netlist.blocks, or kNone
     std::deque<std::string> numbered;  // the texts of the numbered keys
-    absl::flat_hash_map<std::string_view, uint32_t> byKey;  // the first component of each key
+    PlacesByText<ReferenceOf, LargePageAllocator<uint32_t>> firstOf;  // the first component of each reference
+    PlacesByText<KeyOf> numberedOf;  // the numbered keys' components
 };
 
 std::string Describe(const Component& c) {
@@ -103,7 +112,7 @@ void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& 
     LargeVector<bool> seenA(na.components.size(), false);
     std::vector<FieldChange>& changes = d.componentsChanged;
     for (uint32_t j = 0; j < nb.components.size(); ++j) {
-        if (j + kAhead < nb.components.size()) a.byKey.prefetch(b.keys[j + kAhead]);
+        if (j + kAhead < nb.components.size()) a.firstOf.Prefetch(b.keys[j + kAhead]);
         const Component& cb = nb.components[j];
         const std::string_view key = b.keys[j];
         const uint32_t i = a.Find(key);

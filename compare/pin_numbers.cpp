@@ -1,6 +1,13 @@
-// The numbers come from one hash table of pins, filled with the old
-// netlist's pins and then the new one's: a pin seen before keeps its number,
-// a new one takes the next.
+// The numbers come from one flat table of pins probed in order, filled with
+// the old netlist's pins and then the new one's: a pin seen before keeps its
+// number, a new one takes the next.
+//
+// The program's hash table (run/hash_table.h) stands everywhere else; this
+// one stays because it asks for the slot, the pin in it and that pin's
+// texts in turn a few pins ahead, which the library's table cannot: with
+// Abseil's flat map here a whole diff at 160 000 components took 1.20 times
+// the CPU time (docs/performance.md). Its hash is the program's one hashing
+// of texts.
 #include "compare/pin_numbers.h"
 
 #include <algorithm>
@@ -8,24 +15,99 @@
 #include <utility>
 
 #include "run/hash_table.h"
+#include "run/large_pages.h"
 
 namespace compare {
 namespace {
 
-// A pin by its texts: a reference and a pin, which point into the netlists.
-using PinKey = std::pair<std::string_view, std::string_view>;
-using PinTable = absl::flat_hash_map<PinKey, uint32_t>;
+// A pin's hash, of its texts (a reference and a pin).
+uint64_t HashOf(const Pin& p) { return HashOfText(p.reference) ^ (HashOfText(p.pin) * 0x9e3779b97f4a7c15ull); }
 
-// Numbers one netlist's pins. The table is far larger than the caches: the
-// memory each search reads first is asked for a few pins ahead.
+// The slots (a power of two) of a table probed in order for `records`, at
+// most three quarters full.
+size_t TableCapacity(size_t records) {
+    size_t capacity = 16;
+    while (capacity * 3 < records * 4) capacity *= 2;
+    return capacity;
+}
+
+class PinTable {
+public:
+    // Room for `pins` distinct pins; it grows should more come.
+    explicit PinTable(size_t pins) { Rehash(TableCapacity(pins)); }
+
+    // The number of `pin`, of hash `hash`, given now if it had none.
+    uint32_t NumberOf(const Pin& pin, uint64_t hash) {
+        const auto check = static_cast<uint32_t>(hash >> 32);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& s = slots_[at];
+            if (s.pin == nullptr) {
+                if (count_ == limit_) {
+                    Rehash(slots_.size() * 2);
+                    return NumberOf(pin, hash);
+                }
+                s = {check, count_, &pin};
+                return count_++;
+            }
+            if (s.check == check && s.pin->reference == pin.reference && s.pin->pin == pin.pin) return s.number;
+        }
+    }
+    // Asks for the memory a search for `hash` will read first: its slot,
+    // and (once the slot is at hand) the pin in it and that pin's texts.
+    void PrefetchSlot(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+    void PrefetchPin(uint64_t hash) const {
+        const Slot& s = slots_[hash & mask_];
+        if (s.pin != nullptr) __builtin_prefetch(s.pin);
+    }
+    void PrefetchText(uint64_t hash) const {
+        const Slot& s = slots_[hash & mask_];
+        if (s.pin != nullptr) __builtin_prefetch(s.pin->reference.data());
+    }
+    uint32_t count() const { return count_; }
+
+private:
+    struct Slot {  // 16 bytes
+        uint32_t check = 0;  // the hash's high half; its low bits chose the slot
+        uint32_t number = 0;
+        const Pin* pin = nullptr;  // the first pin that took the number; none: a free slot
+    };
+    // Makes it `capacity` slots (a power of two), the pins held moved over.
+    void Rehash(size_t capacity) {
+        LargeVector<Slot> old(capacity);
+        old.swap(slots_);
+        mask_ = capacity - 1;
+        limit_ = capacity / 4 * 3;
+        for (const Slot& s : old) {
+            if (s.pin == nullptr) continue;
+            size_t at = HashOf(*s.pin) & mask_;
+            while (slots_[at].pin != nullptr) at = (at + 1) & mask_;
+            slots_[at] = s;
+        }
+    }
+
+    LargeVector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t limit_ = 0;  // the pins it may hold before it grows
+    uint32_t count_ = 0;
+};
+
+// Numbers one netlist's pins. The table is far larger than the caches: each
+// search's slot, the pin in it and its text are asked for a few pins ahead.
 void NumberAll(PinTable& table, const LargeVector<Pin>& pins, LargeVector<uint32_t>& numbers) {
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;  // a power of two
+    uint64_t hashes[kAhead];
     const size_t n = pins.size();
+    for (size_t k = 0; k < std::min(n, kAhead); ++k) hashes[k] = HashOf(pins[k]);
     numbers.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) table.prefetch(PinKey(pins[k + kAhead].reference, pins[k + kAhead].pin));
-        const auto next = static_cast<uint32_t>(table.size());
-        numbers[k] = table.try_emplace(PinKey(pins[k].reference, pins[k].pin), next).first->second;
+        const uint64_t hash = hashes[k % kAhead];
+        if (k + kAhead / 4 < n) table.PrefetchText(hashes[(k + kAhead / 4) % kAhead]);
+        if (k + kAhead / 2 < n) table.PrefetchPin(hashes[(k + kAhead / 2) % kAhead]);
+        if (k + kAhead < n) {
+            hashes[k % kAhead] = HashOf(pins[k + kAhead]);
+            table.PrefetchSlot(hashes[k % kAhead]);
+        }
+        numbers[k] = table.NumberOf(pins[k], hash);
     }
 }
 
@@ -34,12 +116,11 @@ void NumberAll(PinTable& table, const LargeVector<Pin>& pins, LargeVector<uint32
 PinNumbers NumberPins(const Netlist& before, const Netlist& after) {
     // Sized for the larger netlist: two versions of one board share most
     // of their pins.
-    PinTable table;
-    table.reserve(std::max(before.pins.size(), after.pins.size()));
+    PinTable table(std::max(before.pins.size(), after.pins.size()));
     PinNumbers numbers;
     NumberAll(table, before.pins, numbers.before);
     NumberAll(table, after.pins, numbers.after);
-    numbers.count = table.size();
+    numbers.count = table.count();
     return numbers;
 }
 

@@ -16,20 +16,24 @@
 #include <new>
 #include <vector>
 
-// The one rule, for every buffer by its own size: from kLargeFrom on it
-// goes on 2 MB pages, below it on small pages, where its last 2 MB page
-// could hold more memory unused than the buffer uses. The helpers below
-// (LargeBuffer, LargeVector, ReserveRecords) all keep to it.
+// The one rule, for every buffer by the bytes it will hold: from
+// kLargeFrom on it goes on 2 MB pages, below it on small pages, where the
+// first touch of each small page costs less than the memory a 2 MB page
+// would hold unused. The helpers below (LargeBuffer, LargeVector,
+// ReserveRecords) all keep to it.
 namespace large_pages {
 
 constexpr size_t kLargePage = size_t{2} << 20;
 constexpr size_t kLargeFrom = size_t{4} << 20;
+// A design's arrays each hold at most about a quarter of the bytes of its
+// file: a reader's arrays reach kLargeFrom from a file of four times that.
+constexpr size_t kFileBytesPerArrayByte = 4;
 
-// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes),
-// if `bytes` reaches kLargeFrom.
+// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes);
+// the helpers below call it where the rule says so.
 inline void Advise(const void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    if (data == nullptr || bytes < kLargeFrom) return;
+    if (data == nullptr) return;
     constexpr uintptr_t page = kLargePage;
     const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (start + page - 1) & ~(page - 1);
@@ -59,12 +63,17 @@ inline void* Allocate(size_t bytes) {
 
 }  // namespace large_pages
 
-// Room for `count` records in a vector of the standard allocator, on 2 MB
-// pages by the one rule (capacity never used is never touched).
+// Room for `count` records of a design in a vector of the standard
+// allocator (capacity never used is never touched), on 2 MB pages by the
+// one rule. A reader reserves for as many records as the file could hold,
+// far more than it will: the size of the file, `fileBytes`, tells what the
+// records will hold, and decides.
 template <typename T>
-void ReserveRecords(std::vector<T>& records, size_t count) {
+void ReserveRecords(std::vector<T>& records, size_t count, size_t fileBytes) {
     records.reserve(count);
-    large_pages::Advise(records.data(), records.capacity() * sizeof(T));
+    if (fileBytes / large_pages::kFileBytesPerArrayByte >= large_pages::kLargeFrom) {
+        large_pages::Advise(records.data(), records.capacity() * sizeof(T));
+    }
 }
 
 // Scratch memory of a given size, not cleared.

@@ -246,11 +246,11 @@ private:
     size_t nReferenceLength_ = 0;
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
-    absl::flat_hash_set<std::string_view> handled_;
+    TextSet handled_;
     std::vector<KeptComponent> kept_;
     std::string keptText_;                                   // kept references, each ending in a zero
     absl::flat_hash_map<uint32_t, std::string> keptSymbols_;  // symbol 3 of kept components, where it differs
-    absl::flat_hash_map<std::string_view, uint32_t> blockIndex_;
+    TextMap<uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
     NetlistPieces record_;                                  // the record's line not yet written

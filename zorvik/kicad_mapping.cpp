@@ -290,11 +290,11 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     // The fewest bytes a real netlist spends on each: a net with a code and
     // a name, a node with a reference and a pin, and so on.
     const size_t bytes = file.size();
-    ReserveRecords(components, bytes / 64);
-    ReserveRecords(fields, bytes / 24);
-    ReserveRecords(properties, bytes / 24);
-    ReserveRecords(nets, bytes / 16);
-    ReserveRecords(nodes, bytes / 12);
+    ReserveRecords(components, bytes / 64, bytes);
+    ReserveRecords(fields, bytes / 24, bytes);
+    ReserveRecords(properties, bytes / 24, bytes);
+    ReserveRecords(nets, bytes / 16, bytes);
+    ReserveRecords(nodes, bytes / 12, bytes);
 }
 
 bool HoldsControlOnceUnescaped(std::string_view text) {
@@ -330,10 +330,10 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    ReserveRecords(design.components, netlist.components.size());
-    ReserveRecords(design.nets, netlist.nets.size());
-    ReserveRecords(design.pins, netlist.nodes.size());
-    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size());
+    ReserveRecords(design.components, netlist.components.size(), text.size());
+    ReserveRecords(design.nets, netlist.nets.size(), text.size());
+    ReserveRecords(design.pins, netlist.nodes.size(), text.size());
+    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), text.size());
 
     // The references of the parts kept off the board: neither they nor
     // their pins are written. (Copies: the side store grows below.)
