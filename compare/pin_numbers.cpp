@@ -63,7 +63,7 @@ public:
         const Slot& s = slots_[hash & mask_];
         if (s.pin != nullptr) __builtin_prefetch(s.pin->reference.data());
     }
-    uint32_t count() const { return count_; }
+    uint32_t Count() const { return count_; }
 
 private:
     struct Slot {  // 16 bytes
@@ -120,7 +120,7 @@ PinNumbers NumberPins(const Netlist& before, const Netlist& after) {
     PinNumbers numbers;
     NumberAll(table, before.pins, numbers.before);
     NumberAll(table, after.pins, numbers.after);
-    numbers.count = table.count();
+    numbers.count = table.Count();
     return numbers;
 }
 

@@ -1,15 +1,15 @@
 // The program's one hash table, and its one hashing of texts: the flat
 // tables of Abseil (one array of slots and a byte of control bits for each,
 // searched a group of 16 at a time), which every folder uses for a set or a
-// map found by a key.
+// map found by a key. (diff's pin numbering keeps a table of its own, for
+// the reason docs/performance.md gives.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
-
-#include <memory>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
