@@ -16,12 +16,34 @@
 #include "compare/netlist_diff.h"
 #include "compare/netlist_reader.h"
 #include "run/escaped_text.h"
+#include "run/optional_exports.h"
 #include "run/system_files.h"
 #include "run/version.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A run of the tool whose netlist and standard error the library keeps in
+// memory: nothing is written to a file or to this process's descriptors.
+struct KeptRun {
+    int status = ExitNotWritten;
+    std::string standardError;  // what the run would have written there
+    LargeVector<char> netlist;
+};
+
+KeptRun RunKept(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    KeptRun run;
+    const KeepOutputInMemoryFunction keep = OptionalKeepOutputInMemory();
+    const KeptOutputFunction kept = OptionalKeptOutput();
+    keep(1);
+    run.status = RunCli(args, out, err);
+    size_t length = 0;
+    if (const char* bytes = kept(0, &length)) run.standardError.assign(bytes, length);
+    if (const char* bytes = kept(1, &length)) run.netlist.assign(bytes, bytes + length);
+    keep(0);
+    return run;
+}
 
 // A netlist starts with "|" (its header or its identification line); a
 // design with "{", "(" or "<". An empty file is read as a netlist, which
@@ -163,32 +185,23 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
                 return false;
             }
         }
+        if (OptionalKeepOutputInMemory() == nullptr || OptionalKeptOutput() == nullptr) {
+            err << "tarvexnet-cli: diff: the library cannot hand over the netlist of " << NameOf(path) << "\n";
+            return false;
+        }
         side = Side{};
         std::vector<std::string> args = switches;
         args.insert(args.end(), {"-o", output, "--", design});
-        // The run's session log and messages go to a file of their own, not
+        // The library keeps the run's netlist and what it would write on
+        // standard error (the session log, its notices) in memory, not
         // between the report's lines; they are shown when the run had
         // something to say about the design.
-        const std::string logPath = output + ".log";
         std::ostringstream runOut, runErr;
-        int status = ExitNotWritten;
-        {
-            std::cerr.flush();
-            const int saved = os::dup(STDERR_FILENO);
-            const int log = os::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (saved >= 0 && log >= 0) os::dup2(log, STDERR_FILENO);
-            if (log >= 0) os::close(log);
-            status = RunCli(args, runOut, runErr);
-            if (saved >= 0) {
-                os::dup2(saved, STDERR_FILENO);
-                os::close(saved);
-            }
-        }
+        KeptRun run = RunKept(args, runOut, runErr);
+        const int status = run.status;
         if (status != ExitWritten) {
-            std::ifstream logged(logPath, std::ios::binary);
             std::ostringstream said;
-            if (logged.peek() != std::ifstream::traits_type::eof()) said << logged.rdbuf();
-            said << runErr.str();
+            said << run.standardError << runErr.str();
             // The run's lines, each shown with its escapes; their own line
             // ends stay.
             const std::string lines = Replaced(said.str(), design, path == "-" ? kStandardInput : path);
@@ -200,7 +213,9 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
         }
         if (status == ExitNotWritten) return false;
         const std::string shown = path == "-" ? kStandardInput : path;
-        if (!compare::ReadNetlistFile(output, netlist, error, "netlist of " + shown)) {
+        netlist = compare::Netlist{};
+        netlist.text = std::move(run.netlist);
+        if (!compare::ReadNetlistText("netlist of " + shown, netlist, error)) {
             err << "tarvexnet-cli: the netlist made from " << Shown(shown) << " does not read back: " << Shown(error)
                 << "\n";
             return false;

@@ -5,13 +5,24 @@
 #include <deque>
 #include <span>
 
-#include "compare/hash_index.h"
+#include "run/hash_table.h"
+#include "run/large_pages.h"
 
 namespace compare {
 namespace {
 
-constexpr uint32_t kNone = HashIndex::kNotFound;
-constexpr size_t kAhead = 8;  // how many searches ahead an index slot is asked for
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr size_t kAhead = 8;  // how many searches ahead the memory a search reads is asked for
+
+// The texts that stand for a component: its reference, or its key.
+struct ReferenceOf {
+    std::string_view operator()(uint32_t i) const { return netlist->components[i].reference; }
+    const Netlist* netlist;
+};
+struct KeyOf {
+    std::string_view operator()(uint32_t i) const { return (*keys)[i]; }
+    const LargeVector<std::string_view>* keys;
+};
 
 // One netlist's components by their keys: the reference, numbered from its
 // second occurrence on ("R1 (#2)"), so that components sharing a reference
@@ -19,51 +30,46 @@ constexpr size_t kAhead = 8;  // how many searches ahead an index slot is asked 
 // should its reference stand in several).
 struct Components {
     explicit Components(const Netlist& n)
-        : netlist(n), keys(n.components.size()), hashes(n.components.size()), blocks(n.components.size(), kNone),
-          index(n.components.size()) {
-        LargeVector<uint32_t> firstOf(n.components.size());  // the first component of the same reference
+        : netlist(n), keys(n.components.size()), blocks(n.components.size(), kNone),
+          firstOf(ReferenceOf{&n}, n.components.size()), numberedOf(KeyOf{&keys}) {
         LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
-        auto firstWith = [&](std::string_view reference, uint64_t hash) {
-            return index.Find(hash, [&](uint32_t k) { return firstOf[k] == k && n.components[k].reference == reference; });
-        };
-        for (uint32_t i = 0; i < n.components.size(); ++i) hashes[i] = HashText(n.components[i].reference);
+        LargeVector<uint32_t> leader(n.components.size());  // by component: the first of its reference
         for (uint32_t i = 0; i < n.components.size(); ++i) {
-            if (i + kAhead < n.components.size()) index.Prefetch(hashes[i + kAhead]);
             const std::string_view reference = n.components[i].reference;
-            const uint64_t hash = hashes[i];
-            const uint32_t first = firstWith(reference, hash);
-            if (first == kNone) {
-                firstOf[i] = i;
+            const uint32_t first = firstOf.FindOrAdd(reference, i);
+            leader[i] = first;
+            if (first == i) {
                 keys[i] = reference;
             } else {
-                firstOf[i] = first;
                 numbered.push_back(std::string(reference) + " (#" + std::to_string(++more[first] + 1) + ")");
                 keys[i] = numbered.back();
-                hashes[i] = HashText(keys[i]);
+                numberedOf.FindOrAdd(keys[i], i);
             }
-            index.Add(hashes[i], i);
         }
         for (uint32_t b = 0; b < n.blocks.size(); ++b) {
             for (const std::string_view reference : n.blocks[b].references) {
-                const uint32_t k = firstWith(reference, HashText(reference));
+                const uint32_t k = firstOf.Find(reference);
                 if (k != kNone && blocks[k] == kNone) blocks[k] = b;
             }
         }
-        for (uint32_t i = 0; i < n.components.size(); ++i) blocks[i] = blocks[firstOf[i]];
+        for (uint32_t i = 0; i < n.components.size(); ++i) blocks[i] = blocks[leader[i]];
     }
 
-    // The first component whose key is `key`, of hash `hash`, or kNone.
-    uint32_t Find(std::string_view key, uint64_t hash) const {
-        return index.Find(hash, [&](uint32_t k) { return keys[k] == key; });
+    // The first component whose key is `key`, or kNone: the first of its
+    // reference, whose key is the reference, or a numbered one ("R1 (#2)"),
+    // whichever comes first should a reference read like a numbered key.
+    uint32_t Find(std::string_view key) const {
+        const uint32_t first = firstOf.Find(key);
+        return numbered.empty() ? first : std::min(first, numberedOf.Find(key));
     }
     std::string_view BlockOf(uint32_t i) const { return blocks[i] == kNone ? std::string_view() : netlist.blocks[blocks[i]].name; }
 
     const Netlist& netlist;
     LargeVector<std::string_view> keys;
-    LargeVector<uint64_t> hashes;  // of the keys
     LargeVector<uint32_t> blocks;  // by component: its block's place in netlist.blocks, or kNone
     std::deque<std::string> numbered;  // the texts of the numbered keys
-    HashIndex index;  // the components by their keys
+    PlacesByText<ReferenceOf, LargePageAllocator<uint32_t>> firstOf;  // the first component of each reference
+    PlacesByText<KeyOf> numberedOf;  // the numbered keys' components
 };
 
 std::string Describe(const Component& c) {
@@ -106,10 +112,10 @@ void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& 
     LargeVector<bool> seenA(na.components.size(), false);
     std::vector<FieldChange>& changes = d.componentsChanged;
     for (uint32_t j = 0; j < nb.components.size(); ++j) {
-        if (j + kAhead < nb.components.size()) a.index.Prefetch(b.hashes[j + kAhead]);
+        if (j + kAhead < nb.components.size()) a.firstOf.Prefetch(b.keys[j + kAhead]);
         const Component& cb = nb.components[j];
         const std::string_view key = b.keys[j];
-        const uint32_t i = a.Find(key, b.hashes[j]);
+        const uint32_t i = a.Find(key);
         if (i == kNone) {
             d.componentsAdded.push_back({std::string(key), {Describe(cb)}});
             continue;

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "compare/hash_index.h"
 #include "compare/pin_numbers.h"
+#include "run/hash_table.h"
 
 namespace compare {
 namespace {
@@ -24,6 +24,15 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Of the old nets a moved pin is on, how many are looked at for the one it
 // left.
 constexpr size_t kNetsLookedAt = 16;
+
+// A pin's number spread over 64 bits, so that the sum of a net's numbers
+// (its signature) tells pin sets apart.
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
 
 std::string PinText(const Pin& p) { return std::string(p.reference) + "." + std::string(p.pin); }
 
@@ -140,6 +149,31 @@ bool SamePins(const Side& a, uint32_t i, const Side& b, uint32_t j) {
     return std::all_of(pins.begin(), pins.end(), [&](uint32_t p) { return a.IsOn(p, i); });
 }
 
+// A net of one side or the other, as a search for its group of old nets
+// with the same pins is asked.
+struct NetOfSide {
+    const Side* side;
+    uint32_t net;
+};
+
+// The groups of old nets with the same pins, each known by its first net
+// (`first`), hashed by the pins' signature and told apart by the pins.
+struct GroupHash {
+    using is_transparent = void;
+    size_t operator()(uint32_t group) const { return a->signature[(*first)[group]]; }
+    size_t operator()(NetOfSide n) const { return n.side->signature[n.net]; }
+    const Side* a;
+    const std::vector<uint32_t>* first;
+};
+struct GroupEqual {
+    using is_transparent = void;
+    bool operator()(uint32_t g, uint32_t h) const { return g == h || SamePins(*a, (*first)[g], *a, (*first)[h]); }
+    bool operator()(uint32_t group, NetOfSide n) const { return SamePins(*a, (*first)[group], *n.side, n.net); }
+    bool operator()(NetOfSide n, uint32_t group) const { return (*this)(group, n); }
+    const Side* a;
+    const std::vector<uint32_t>* first;
+};
+
 // Old and new nets with the very same pins. Where several old nets have
 // them, the first of the same name is taken, else the last in the file.
 //
@@ -147,21 +181,19 @@ bool SamePins(const Side& a, uint32_t i, const Side& b, uint32_t j) {
 // is checked against one net of each group its pins' hash leads to, however
 // many old nets have those pins.
 void MatchSamePins(Side& a, Side& b) {
-    HashIndex bySignature(a.NetCount());
     std::vector<uint32_t> nets, groupOf, first;  // first: by group, the net that stands for it
-    // The index is larger than the caches: the slot a net's search starts
-    // at is asked for a few nets ahead.
+    absl::flat_hash_set<uint32_t, GroupHash, GroupEqual> bySignature(a.NetCount(), GroupHash{&a, &first},
+                                                                     GroupEqual{&a, &first});
+    // The table is larger than the caches: the memory a net's search reads
+    // first is asked for a few nets ahead.
     constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < a.NetCount(); ++i) {
-        if (i + kAhead < a.NetCount()) bySignature.Prefetch(a.signature[i + kAhead]);
+        if (i + kAhead < a.NetCount()) bySignature.prefetch(NetOfSide{&a, i + kAhead});
         if (a.PinCount(i) == 0) continue;
-        const uint32_t found = bySignature.Find(a.signature[i], [&](uint32_t g) { return SamePins(a, first[g], a, i); });
-        uint32_t group = found;
-        if (found == HashIndex::kNotFound) {
-            group = static_cast<uint32_t>(first.size());
+        const uint32_t group = *bySignature.lazy_emplace(NetOfSide{&a, i}, [&](const auto& make) {
             first.push_back(i);
-            bySignature.Add(a.signature[i], group);
-        }
+            make(static_cast<uint32_t>(first.size() - 1));
+        });
         nets.push_back(i);
         groupOf.push_back(group);
     }
@@ -187,10 +219,11 @@ void MatchSamePins(Side& a, Side& b) {
     for (size_t k = 0; k < named.size(); ++k) cursor[k] = static_cast<uint32_t>(k);
 
     for (uint32_t j = 0; j < b.NetCount(); ++j) {
-        if (j + kAhead < b.NetCount()) bySignature.Prefetch(b.signature[j + kAhead]);
+        if (j + kAhead < b.NetCount()) bySignature.prefetch(NetOfSide{&b, j + kAhead});
         if (b.PinCount(j) == 0) continue;
-        const uint32_t group = bySignature.Find(b.signature[j], [&](uint32_t g) { return SamePins(a, first[g], b, j); });
-        if (group == HashIndex::kNotFound) continue;
+        const auto found = bySignature.find(NetOfSide{&b, j});
+        if (found == bySignature.end()) continue;
+        const uint32_t group = *found;
         uint32_t chosen = kNone;
         if (samePins.Size(group) == 1) {
             chosen = samePins.First(group, a);

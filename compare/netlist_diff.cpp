@@ -9,34 +9,6 @@
 
 namespace compare {
 
-bool NaturalLess(std::string_view a, std::string_view b) {
-    size_t i = 0;
-    size_t j = 0;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t ie = i;
-            size_t je = j;
-            while (ie < a.size() && isDigit(a[ie])) ++ie;
-            while (je < b.size() && isDigit(b[je])) ++je;
-            size_t is = i;
-            size_t js = j;
-            while (is + 1 < ie && a[is] == '0') ++is;
-            while (js + 1 < je && b[js] == '0') ++js;
-            if (ie - is != je - js) return ie - is < je - js;
-            if (const int c = a.substr(is, ie - is).compare(b.substr(js, je - js)); c != 0) return c < 0;
-            if (ie - i != je - j) return ie - i < je - j;
-            i = ie;
-            j = je;
-            continue;
-        }
-        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
 bool NetlistDifference::Empty() const {
     return header.empty() && componentsAdded.empty() && componentsRemoved.empty() && componentsChanged.empty() &&
            netsRenamed.empty() && netsSplit.empty() && netsMerged.empty() && netsAdded.empty() &&

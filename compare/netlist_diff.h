@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compare/netlist.h"
+#include "run/netlist_words.h"
 
 namespace compare {
 
@@ -74,7 +75,7 @@ struct CompareOptions {
 
 NetlistDifference CompareNetlists(const Netlist& before, const Netlist& after, const CompareOptions& options);
 
-// "R2" before "R10": texts compared with their runs of digits taken as numbers.
-bool NaturalLess(std::string_view a, std::string_view b);
+// "R2" before "R10": the format's natural order (run/netlist_words.h).
+using ::NaturalLess;
 
 }  // namespace compare

@@ -1,17 +1,34 @@
 // The numbers come from one flat table of pins probed in order, filled with
 // the old netlist's pins and then the new one's: a pin seen before keeps its
 // number, a new one takes the next.
+//
+// The program's hash table (run/hash_table.h) stands everywhere else; this
+// one stays because it asks for the slot, the pin in it and that pin's
+// texts in turn a few pins ahead, which the library's table cannot: with
+// Abseil's flat map here a whole diff at 160 000 components took 1.20 times
+// the CPU time (docs/performance.md). Its hash is the program's one hashing
+// of texts.
 #include "compare/pin_numbers.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
-#include "compare/hash_index.h"
+#include "run/hash_table.h"
+#include "run/large_pages.h"
 
 namespace compare {
 namespace {
 
-uint64_t HashOf(const Pin& p) {
-    return Mix(std::hash<std::string_view>{}(p.reference) ^ (std::hash<std::string_view>{}(p.pin) * 0x100000001b3ull));
+// A pin's hash, of its texts (a reference and a pin).
+uint64_t HashOf(const Pin& p) { return HashOfText(p.reference) ^ (HashOfText(p.pin) * 0x9e3779b97f4a7c15ull); }
+
+// The slots (a power of two) of a table probed in order for `records`, at
+// most three quarters full.
+size_t TableCapacity(size_t records) {
+    size_t capacity = 16;
+    while (capacity * 3 < records * 4) capacity *= 2;
+    return capacity;
 }
 
 class PinTable {
@@ -46,7 +63,7 @@ public:
         const Slot& s = slots_[hash & mask_];
         if (s.pin != nullptr) __builtin_prefetch(s.pin->reference.data());
     }
-    uint32_t count() const { return count_; }
+    uint32_t Count() const { return count_; }
 
 private:
     struct Slot {  // 16 bytes
@@ -103,7 +120,7 @@ PinNumbers NumberPins(const Netlist& before, const Netlist& after) {
     PinNumbers numbers;
     NumberAll(table, before.pins, numbers.before);
     NumberAll(table, after.pins, numbers.after);
-    numbers.count = table.count();
+    numbers.count = table.Count();
     return numbers;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/optional_exports.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
@@ -46,7 +47,7 @@ void EndNetLine() { WriteCrLf(NetlistStream); }
 
 void WriteTrailer() {
     WriteCrLf(NetlistStream);
-    WriteString(NetlistStream, "|********** The end **********");
+    WriteString(NetlistStream, EndBanner);
     WriteString(SessionLogStream, "Done");
     WriteCrLf(SessionLogStream);
 }

@@ -16,25 +16,25 @@
 
 #include "run/system_files.h"
 
+// The one rule, for every buffer by the bytes it will hold: from
+// kLargeFrom on it goes on 2 MB pages, below it on small pages, where the
+// first touch of each small page costs less than the memory a 2 MB page
+// would hold unused. The helpers below (LargeBuffer, LargeVector,
+// ReserveRecords) all keep to it.
 namespace large_pages {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-// Below this a buffer takes small pages: its last 2 MB page could hold more
-// memory unused than the buffer uses.
 constexpr size_t kLargeFrom = size_t{4} << 20;
+// A design's arrays each hold at most about a quarter of the bytes of its
+// file: a reader's arrays reach kLargeFrom from a file of four times that.
+constexpr size_t kFileBytesPerArrayByte = 4;
 
-// `bytes` of memory, not cleared: from kLargeFrom on whole 2 MB blocks
-// advised onto 2 MB pages, else from malloc.
-void* Allocate(size_t bytes);
-
-}  // namespace large_pages
-
-// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes).
-// Worth it only where most of each 2 MB block will be used.
-inline void AdviseLargePages(const void* data, size_t bytes) {
+// Asks for 2 MB pages under the whole 2 MB blocks of [data, data + bytes);
+// the helpers below call it where the rule says so.
+inline void Advise(const void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (data == nullptr) return;
-    constexpr uintptr_t page = large_pages::kLargePage;
+    constexpr uintptr_t page = kLargePage;
     const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (start + page - 1) & ~(page - 1);
     const uintptr_t end = (start + bytes) & ~(page - 1);
@@ -46,12 +46,14 @@ inline void AdviseLargePages(const void* data, size_t bytes) {
 #endif
 }
 
-inline void* large_pages::Allocate(size_t bytes) {
+// `bytes` of memory, not cleared: from kLargeFrom on whole 2 MB blocks
+// advised onto 2 MB pages, else from malloc.
+inline void* Allocate(size_t bytes) {
     void* data = nullptr;
     if (bytes >= kLargeFrom) {
         const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
         data = os::AlignedAllocate(kLargePage, whole);
-        AdviseLargePages(data, whole);
+        Advise(data, whole);
     } else {
         data = std::malloc(bytes == 0 ? 1 : bytes);
     }
@@ -59,12 +61,19 @@ inline void* large_pages::Allocate(size_t bytes) {
     return data;
 }
 
-// Room for `count` records in a vector of the standard allocator, advised
-// onto 2 MB pages when `onLargePages` (capacity never used is never touched).
+}  // namespace large_pages
+
+// Room for `count` records of a design in a vector of the standard
+// allocator (capacity never used is never touched), on 2 MB pages by the
+// one rule. A reader reserves for as many records as the file could hold,
+// far more than it will: the size of the file, `fileBytes`, tells what the
+// records will hold, and decides.
 template <typename T>
-void ReserveRecords(std::vector<T>& records, size_t count, bool onLargePages) {
+void ReserveRecords(std::vector<T>& records, size_t count, size_t fileBytes) {
     records.reserve(count);
-    if (onLargePages) AdviseLargePages(records.data(), records.capacity() * sizeof(T));
+    if (fileBytes / large_pages::kFileBytesPerArrayByte >= large_pages::kLargeFrom) {
+        large_pages::Advise(records.data(), records.capacity() * sizeof(T));
+    }
 }
 
 // Scratch memory of a given size, not cleared.

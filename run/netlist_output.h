@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "run/netlist_words.h"
 #include "run/text_copy.h"
 #include "run/zorvik.h"
 
@@ -88,4 +89,34 @@ private:
     static constexpr std::string_view kQuote = "'";
     char sText_[nCapacity + 1];
     char* pEnd_ = sText_;
+};
+
+// The running count of columns of a record's line, which ends with a
+// continuation mark before it passes nWrapAbove: the one wrap rule of the
+// attribute group, the option string and the block records.
+class WrappedLine {
+public:
+    explicit WrappedLine(int32_t nCount) : nCount_(nCount) {}
+
+    // Makes room for an item that takes `nTaken` columns and needs `nNeeded`
+    // (its own and what must follow it on the line). Where the count would
+    // pass the width, the line ends with `sMark` and the next one starts at
+    // `nIndent` columns, without the item, which the caller then writes
+    // there: answers true. Otherwise the item's columns are counted.
+    bool MakeRoom(NetlistPieces& line, int32_t nNeeded, int32_t nTaken, std::string_view sMark = "\\",
+                  int32_t nIndent = 0) {
+        if (nCount_ + nNeeded > nWrapAbove) {
+            line.Add(sMark).Write();
+            WriteCrLf(NetlistStream);
+            nCount_ = nIndent;
+            return true;
+        }
+        nCount_ += nTaken;
+        return false;
+    }
+    bool MakeRoom(NetlistPieces& line, int32_t nWidth) { return MakeRoom(line, nWidth, nWidth); }
+    void Restart(int32_t nCount) { nCount_ = nCount; }
+
+private:
+    int32_t nCount_;
 };

@@ -1,6 +1,10 @@
 #include "run/optional_exports.h"
 
-// Declared weak: a library without it leaves the address null.
+// Declared weak: a library without one leaves its address null.
 extern "C" const char* DesignFault(int32_t index) __attribute__((weak));
+extern "C" void KeepOutputInMemory(int32_t keep) __attribute__((weak));
+extern "C" const char* KeptOutput(int32_t stream, size_t* length) __attribute__((weak));
 
 DesignFaultFunction OptionalDesignFault() { return DesignFault; }
+KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return KeepOutputInMemory; }
+KeptOutputFunction OptionalKeptOutput() { return KeptOutput; }

@@ -3,9 +3,18 @@
 // is null when the library has none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What the library found in the design that cannot be right, a session log
 // line each, until it returns null.
 using DesignFaultFunction = const char* (*)(int32_t index);
 DesignFaultFunction OptionalDesignFault();
+
+// The run's output kept in memory instead of written (diff's netlist of a
+// design): switched on and off around a run, then each stream's bytes
+// (0: standard error, 1: the netlist) read back.
+using KeepOutputInMemoryFunction = void (*)(int32_t keep);
+using KeptOutputFunction = const char* (*)(int32_t stream, size_t* length);
+KeepOutputInMemoryFunction OptionalKeepOutputInMemory();
+KeptOutputFunction OptionalKeptOutput();

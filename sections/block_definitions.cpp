@@ -18,17 +18,18 @@
 // for byte, as walking all components in every pass.
 #include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "run/hash_table.h"
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_options.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
-#include "sections/reference_set.h"
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"
 
@@ -37,21 +38,31 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr int32_t nMaxReferenceLength = 9;
-constexpr int32_t nWrapAbove = 80;
 
-// Texts kept for the whole section, each a string of its own in a deque:
-// a deque never moves what it holds when it grows, so a view handed out
-// stays valid, and its data() is a zero-ended text for the library, for as
-// long as the store lives. The store keeps a few texts per block.
+// Texts kept for the whole section, each ending in a zero, packed end to
+// end in blocks that never move: a view handed out stays valid, and its
+// data() is a zero-ended text for the library, for as long as the store
+// lives. A text costs no allocation of its own, and a block is touched only
+// as far as it is filled. It keeps the handled references and the blocks'
+// names, texts of at most a buffer's 255 bytes.
 class TextStore {
 public:
     std::string_view Keep(std::string_view sText) {
-        const std::string& sKept = texts_.emplace_back(sText);
-        return std::string_view(sKept.c_str(), sKept.size());
+        if (blocks_.empty() || nUsed_ + sText.size() + 1 > kBlockSize) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            nUsed_ = 0;
+        }
+        char* p = blocks_.back().get() + nUsed_;
+        std::memcpy(p, sText.data(), sText.size());
+        p[sText.size()] = '\0';
+        nUsed_ += sText.size() + 1;
+        return std::string_view(p, sText.size());
     }
 
 private:
-    std::deque<std::string> texts_;
+    static constexpr size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t nUsed_ = 0;
 };
 
 // A component that the first pass leaves to a later one, in 16 bytes: a
@@ -74,19 +85,17 @@ public:
 
 private:
     // The current component's reference and block, as the buffers hold
-    // them; answers the reference's hash. The reference's slot is asked for
-    // before the block is read.
-    uint32_t Fetch() {
+    // them. The memory the reference's search reads is asked for before the
+    // block is read.
+    void Fetch() {
         CopySymbol(SymbolReference, sReference_);
         // To its own length, as the component list pads it: the same call
         // the netlist has always been written with.
         PadSpaces(sReference_, TextLength(sReference_));
         nReferenceLength_ = static_cast<size_t>(TextLength(sReference_));
-        const uint32_t nHash = ReferenceSet::Hash(Reference());
-        handled_.Prefetch(nHash);
+        handled_.prefetch(Reference());
         static constexpr PropertyName Block("Block");
         ReadPartProperty(Block, sBlock_);
-        return nHash;
     }
 
     void PlayFirstPass() {
@@ -94,29 +103,28 @@ private:
         size_t nComponents = 0;
         while (LoadInstance() != 0) ++nComponents;
         RewindInstanceFile();
-        handled_.Reserve(nComponents);
+        handled_.reserve(nComponents);
         // Reserved, not touched: only the part used costs memory.
         kept_.reserve(nComponents);
         std::string_view sPassBlock;
         size_t nWalkIndex = 0;
         for (; LoadInstance() != 0; ++nWalkIndex) {
-            const uint32_t nHash = Fetch();
+            Fetch();
             const std::string_view sRef = Reference();
             if (nWalkIndex == 0) {
                 if (sBlock_[0] != '\0') {
                     sPassBlock = store_.Keep(sBlock_);
                     StartRecord(sPassBlock, sRef, [] { WriteSymbol(SessionLogStream, SymbolReference); });
                 }
-                handled_.Insert(sRef);
+                Handle(sRef);
                 continue;
             }
-            const ReferenceSet::Place place = handled_.Locate(sRef, nHash);
-            if (handled_.Holds(place)) continue;
+            if (handled_.contains(sRef)) continue;
             if (sBlock_[0] == '\0') {
-                handled_.InsertAt(place, sRef);
+                Handle(sRef);
             } else if (sBlock_ == sPassBlock) {
                 AddToRecord(sRef, [] { WriteSymbol(SessionLogStream, SymbolReference); });
-                handled_.InsertAt(place, sRef);
+                Handle(sRef);
             } else {
                 const std::string_view sBlock(sBlock_);
                 auto found = blockIndex_.find(sBlock);
@@ -148,14 +156,13 @@ private:
     void PlayLaterPasses() {
         size_t nLeader = 0;
         for (;;) {
-            while (nLeader < kept_.size() && handled_.Contains(KeptReference(kept_[nLeader]))) ++nLeader;
+            while (nLeader < kept_.size() && handled_.contains(KeptReference(kept_[nLeader]))) ++nLeader;
             if (nLeader == kept_.size()) return;
             bool bLed = false;
             for (const uint32_t n : blockMembers_[kept_[nLeader].nBlock]) {
                 const KeptComponent& k = kept_[n];
                 const std::string_view sRef = KeptReference(k);
-                const ReferenceSet::Place place = handled_.Locate(sRef);
-                if (handled_.Holds(place)) continue;
+                if (handled_.contains(sRef)) continue;
                 auto writeFull = [this, n, sRef] { WriteFullReference(n, sRef); };
                 if (!bLed) {
                     StartRecord(blockNames_[k.nBlock], sRef, writeFull);
@@ -163,10 +170,14 @@ private:
                 } else {
                     AddToRecord(sRef, writeFull);
                 }
-                handled_.InsertAt(place, sRef);
+                handled_.insert(sRef);
             }
         }
     }
+
+    // `sRef` is handled from now on: the first pass's buffer changes with
+    // each component, so the set holds a copy.
+    void Handle(std::string_view sRef) { handled_.insert(store_.Keep(sRef)); }
 
     // `sReference` and `sBlock` point at zero-ended texts (a buffer or the
     // store); `writeFull` writes the reference as the library holds it.
@@ -178,7 +189,7 @@ private:
         record_.Add(".blo "sv).AddQuoted(sBlock.data()).Add(" : "sv);
         CheckReference(sReference, writeFull);
         record_.AddQuoted(sReference.data());
-        nColumn_ = static_cast<int32_t>(sBlock.size() + sReference.size()) + 8;
+        column_.Restart(static_cast<int32_t>(sBlock.size() + sReference.size()) + 8);
     }
 
     template <typename F>
@@ -186,15 +197,12 @@ private:
         const auto nLength = static_cast<int32_t>(sReference.size());
         record_.Add(" "sv);
         CheckReference(sReference, writeFull);
-        if (nColumn_ + 1 + nLength + 2 + 2 > nWrapAbove) {
-            record_.Add(" \\"sv).Write();
-            WriteCrLf(NetlistStream);
-            record_.Add("            "sv).AddQuoted(sReference.data());
-            nColumn_ = 12;
-        } else {
-            record_.AddQuoted(sReference.data());
-            nColumn_ += nLength + 3;
+        // The reference, its quotes and a blank take their columns; room is
+        // kept for a continuation mark after them.
+        if (column_.MakeRoom(record_, nLength + 5, nLength + 3, " \\"sv, nBlockIndent)) {
+            record_.Add(std::string_view("            ", nBlockIndent));
         }
+        record_.AddQuoted(sReference.data());
     }
 
     template <typename F>
@@ -238,15 +246,15 @@ private:
     size_t nReferenceLength_ = 0;
     char sBlock_[ZorvikBufferSize] = {};
     TextStore store_;
-    ReferenceSet handled_;
+    TextSet handled_;
     std::vector<KeptComponent> kept_;
     std::string keptText_;                                   // kept references, each ending in a zero
-    std::unordered_map<uint32_t, std::string> keptSymbols_;  // symbol 3 of kept components, where it differs
-    std::unordered_map<std::string_view, uint32_t> blockIndex_;
+    absl::flat_hash_map<uint32_t, std::string> keptSymbols_;  // symbol 3 of kept components, where it differs
+    TextMap<uint32_t> blockIndex_;
     std::vector<std::string_view> blockNames_;               // in the store
     std::vector<std::vector<uint32_t>> blockMembers_;        // kept components of each block, in walk order
     NetlistPieces record_;                                  // the record's line not yet written
-    int32_t nColumn_ = 0;
+    WrappedLine column_{0};                                 // the columns of its line so far
 };
 
 }  // namespace
@@ -254,13 +262,13 @@ private:
 void WriteBlockDefinitions() {
     if (RunOptions.bPartProperties) {
         WriteCrLf(NetlistStream);
-        WriteString(NetlistStream, "|********** Block definitions **********");
+        WriteString(NetlistStream, BlockDefinitionsBanner);
         WriteCrLf(NetlistStream);
         BlockWriter().Run();
     }
     WriteCrLf(NetlistStream);
     WriteCrLf(NetlistStream);
-    WriteString(NetlistStream, "|********** Netlist **********");
+    WriteString(NetlistStream, NetlistBanner);
     WriteCrLf(NetlistStream);
     WriteCrLf(NetlistStream);
 }

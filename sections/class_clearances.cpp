@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
@@ -86,7 +87,7 @@ void WriteClassClearances(const char* sClass, const char* sClassClr) {
             WriteCrLf(SessionLogStream);
             RaiseStatus("E");
         }
-        WriteString(NetlistStream, " classclr:");
+        WriteString(NetlistStream, ClassClearanceKey);
         WriteString(NetlistStream, carrier.sClassClr.c_str());
         ++nClassClrCount;
     }

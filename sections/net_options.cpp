@@ -2,6 +2,7 @@
 // wrapped when the running width passes 80, closed with a continuation mark so
 // the pin list starts on the next line.
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_options.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
@@ -13,73 +14,68 @@ namespace {
 
 struct NetOptionRow {
     PropertyName name;  // asked for under this name first; then in lower case
-    std::string_view sKey;
     bool bHighspeedOnly;
     int nReadOrder;     // 1-based place in the order the properties are read
-    int32_t nWidth;     // the key's length with one leading space
 };
 
-// In output order. Classclr is read with the rest but written by the class
-// clearance checks.
+// In output order, the order of NetOptionKeys, whose key each row writes.
+// Classclr is read with the rest but written by the class clearance checks.
 constexpr NetOptionRow NetOptionTable[] = {
-    {"Minlen", "minlen:", true, 4, 8},
-    {"Maxlen", "maxlen:", true, 5, 8},
-    {"Lay", "lay:", false, 1, 5},
-    {"Clearance", "clearance:", false, 2, 11},
-    {"Plane", "plane:", false, 3, 7},
-    {"Impedance", "impedance:", true, 6, 11},
-    {"Mindelay", "mindelay:", true, 7, 10},
-    {"Maxdelay", "maxdelay:", true, 8, 10},
-    {"PowerLen", "powerlen:", false, 9, 10},
-    {"Powerminlen", "powerminlen:", false, 10, 13},
-    {"Negshape", "negshape:", false, 12, 10},
-    {"Current", "current:", true, 11, 9},
-    {"Tfall", "tfall:", true, 13, 7},
-    {"Tperiod", "tperiod:", true, 14, 9},
-    {"Tpulse", "tpulse:", true, 15, 8},
-    {"Trise", "trise:", true, 16, 7},
-    {"Trackwidth", "trackwidth:", true, 17, 12},
-    {"Matchdelay", "matchdelay:", true, 18, 12},
-    {"Matchlen", "matchlen:", true, 19, 10},
-    {"Matchnetdelay", "matchnetdelay:", true, 20, 15},
-    {"Matchnetlen", "matchnetlen:", true, 21, 13},
-    {"Imptol", "imptol:", false, 22, 8},
-    {"Matchnetlentol", "matchnetlentol:", true, 26, 16},
-    {"Matchnetdelaytol", "matchnetdelaytol:", true, 27, 18},
-    {"Laycrossdist", "laycrossdist:", false, 23, 14},
-    {"Laycrossseglen", "laycrossseglen:", false, 24, 16},
-    {"Laycrosstotlen", "laycrosstotlen:", false, 25, 16},
-    {"Maxcross", "maxcross:", false, 28, 10},
-    {"Starpoint", "starpoint:", false, 29, 11},
-    {"Stublen", "stublen:", false, 30, 9},
-    {"Termlen", "termlen:", false, 31, 9},
-    {"Tracksha", "tracksha:", false, 32, 10},
-    {"Vianum", "vianum:", false, 33, 8},
-    {"Viasha", "viasha:", false, 34, 8},
-    {"Viastack", "viastack:", false, 35, 10},
-    {"Class", "class:", false, 36, 7},
-    {"Classclr", " classclr:", false, 37, 0},
+    {"Minlen", true, 4},
+    {"Maxlen", true, 5},
+    {"Lay", false, 1},
+    {"Clearance", false, 2},
+    {"Plane", false, 3},
+    {"Impedance", true, 6},
+    {"Mindelay", true, 7},
+    {"Maxdelay", true, 8},
+    {"PowerLen", false, 9},
+    {"Powerminlen", false, 10},
+    {"Negshape", false, 12},
+    {"Current", true, 11},
+    {"Tfall", true, 13},
+    {"Tperiod", true, 14},
+    {"Tpulse", true, 15},
+    {"Trise", true, 16},
+    {"Trackwidth", true, 17},
+    {"Matchdelay", true, 18},
+    {"Matchlen", true, 19},
+    {"Matchnetdelay", true, 20},
+    {"Matchnetlen", true, 21},
+    {"Imptol", false, 22},
+    {"Matchnetlentol", true, 26},
+    {"Matchnetdelaytol", true, 27},
+    {"Laycrossdist", false, 23},
+    {"Laycrossseglen", false, 24},
+    {"Laycrosstotlen", false, 25},
+    {"Maxcross", false, 28},
+    {"Starpoint", false, 29},
+    {"Stublen", false, 30},
+    {"Termlen", false, 31},
+    {"Tracksha", false, 32},
+    {"Vianum", false, 33},
+    {"Viasha", false, 34},
+    {"Viastack", false, 35},
+    {"Class", false, 36},
+    {"Classclr", false, 37},
 };
 constexpr int nRows = sizeof NetOptionTable / sizeof NetOptionTable[0];
 constexpr int nClassRow = 35;
 constexpr int nClassClrRow = 36;
 constexpr int nWrittenRows = 36;  // Classclr is not written here
+static_assert(nWrittenRows == nNetOptionKeys, "a row for every option key");
 
 constexpr int32_t nLineWidthAtStart = 15;
-constexpr int32_t nWrapAbove = 80;
 
 constexpr bool TableIsConsistent() {
     bool bSeen[nRows + 1] = {};
-    for (int n = 0; n < nWrittenRows; ++n) {
-        if (NetOptionTable[n].nWidth != static_cast<int32_t>(NetOptionTable[n].sKey.size()) + 1) return false;
-    }
     for (const NetOptionRow& row : NetOptionTable) {
         if (row.nReadOrder < 1 || row.nReadOrder > nRows || bSeen[row.nReadOrder]) return false;
         bSeen[row.nReadOrder] = true;
     }
     return true;
 }
-static_assert(TableIsConsistent(), "widths are key length + 1 and read orders are a permutation");
+static_assert(TableIsConsistent(), "the read orders are a permutation");
 
 // The table's rows in the order they are read.
 struct ReadOrder {
@@ -95,7 +91,7 @@ constexpr ReadOrder ReadSequence;
 void WriteNetOptions() { WriteNetOptionsWith(WriteClassClearances); }
 
 void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
-    int32_t nLineWidth = nLineWidthAtStart;
+    WrappedLine line(nLineWidthAtStart);
     int32_t nItemCount = 0;
     if (!RunOptions.bNetProperties) return;
 
@@ -111,26 +107,23 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
     // The items reach the library together; the class clearance checks
     // write their own, after them.
     NetlistPieces options;
-    options.Add(" (option='"sv);
+    options.Add(std::string_view(OptionOpener));
     for (int n = 0; n < nWrittenRows; ++n) {
         const NetOptionRow& row = NetOptionTable[n];
         if (sValues[n][0] == '\0') continue;
         if (row.bHighspeedOnly && !RunOptions.bHighspeed) continue;
-        nLineWidth += TextLength(sValues[n]) + row.nWidth;
-        if (nLineWidth > nWrapAbove) {
-            options.Add("\\"sv).Write();
-            WriteCrLf(NetlistStream);
-            nLineWidth = 0;
-        }
+        // The key, its value and the blank before it.
+        const std::string_view sKey = NetOptionKeys[n];
+        line.MakeRoom(options, TextLength(sValues[n]) + static_cast<int32_t>(sKey.size()) + 1);
         if (nItemCount > 0) options.Add(" "sv);
-        options.Add(row.sKey).Add(sValues[n]);
+        options.Add(sKey).Add(sValues[n]);
         ++nItemCount;
     }
     options.Write();
     // The class clearance items always carry their leading space, so the
     // item count is not needed past this point.
     writeClassClearances(sValues[nClassRow], sValues[nClassClrRow]);
-    WriteString(NetlistStream, "') \\");
+    WriteString(NetlistStream, OptionCloser);
     WriteCrLf(NetlistStream);
     WriteString(NetlistStream, "      ");
 }

@@ -1,6 +1,7 @@
 // The attribute group of a component record: coordinates and placement
 // attributes, comma separated, wrapped when the running count passes 80.
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "run/zorvik.h"
@@ -28,16 +29,26 @@ constexpr AttributeRow AttributeRows[] = {
 };
 constexpr int nRows = sizeof AttributeRows / sizeof AttributeRows[0];
 
-constexpr int32_t nCountAfterOpener = 6;
-constexpr int32_t nWrapAbove = 80;
-
-void ApplyWrapTest(NetlistPieces& record, int32_t& nCount) {
-    if (nCount > nWrapAbove) {
-        record.Add("\\"sv).Write();
-        WriteCrLf(NetlistStream);
-        nCount = 0;
+// The rows' items are the format's keys (AttributeKeys after x and y).
+constexpr bool RowsAreTheKeys() {
+    for (int n = 0; n < nRows; ++n) {
+        const std::string_view sKey = AttributeKeys[n + 2];
+        const AttributeRow& row = AttributeRows[n];
+        if (sKey.empty()) {
+            if (!row.sLead.empty() || row.sComma != ",") return false;
+            continue;
+        }
+        if (row.sLead.size() != sKey.size() + 1 || row.sLead.substr(0, sKey.size()) != sKey || row.sLead.back() != '=') {
+            return false;
+        }
+        if (row.sComma.size() != row.sLead.size() + 1 || row.sComma[0] != ',' || row.sComma.substr(1) != row.sLead) {
+            return false;
+        }
+        if (row.nAdded != static_cast<int32_t>(row.sLead.size()) + 1) return false;
     }
+    return nRows + 2 == nAttributeKeys && AttributeKeys[0] == "x" && AttributeKeys[1] == "y";
 }
+static_assert(RowsAreTheKeys(), "the attribute rows write the format's keys, in its order");
 
 void WriteCoordinateError(const char* sFound, const char* sMissing) {
     WriteString(SessionLogStream, "Error: ");
@@ -74,18 +85,16 @@ void WritePartAttributes(NetlistPieces& record) {
     record.Add("\\"sv).Write();
     WriteCrLf(NetlistStream);
     record.Add("     ("sv);
-    int32_t nCount = nCountAfterOpener;
+    WrappedLine line(nAttributeIndent);
 
     const bool bHasX = sX[0] != '\0';
     const bool bHasY = sY[0] != '\0';
     if (bHasX) {
-        nCount += TextLength(sX) + 3;
-        ApplyWrapTest(record, nCount);
+        line.MakeRoom(record, TextLength(sX) + 3);
         record.Add("x="sv).AddQuoted(sX);
     }
     if (bHasX && bHasY) {
-        nCount += TextLength(sY) + 3;
-        ApplyWrapTest(record, nCount);
+        line.MakeRoom(record, TextLength(sY) + 3);
         record.Add(",y="sv).AddQuoted(sY);
     } else if (bHasX) {
         WriteCoordinateError("X", "Y");
@@ -96,8 +105,7 @@ void WritePartAttributes(NetlistPieces& record) {
     bool bEarlierValue = bHasX || bHasY;
     for (int n = 0; n < nRows; ++n) {
         if (sValues[n][0] == '\0') continue;
-        nCount += TextLength(sValues[n]) + AttributeRows[n].nAdded;
-        ApplyWrapTest(record, nCount);
+        line.MakeRoom(record, TextLength(sValues[n]) + AttributeRows[n].nAdded);
         record.Add(bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead).AddQuoted(sValues[n]);
         bEarlierValue = true;
     }

@@ -17,11 +17,13 @@
 #include "cli/cli_app.h"
 #include "run/command_line.h"
 #include "run/run_options.h"
+#include "run/version.h"
 #include "test_files.h"
 #include "ui/about_box.h"
 #include "ui/dialog_arguments.h"
 #include "ui/dialog_font.h"
 #include "ui/form1.h"
+#include "ui/form1_layout.h"
 #include "ui/session_log.h"
 #include "ui/twips.h"
 #include "ui/warning_box.h"
@@ -134,34 +136,9 @@ private slots:
     }
 
     void layoutFollowsTheTable() {
-        struct Row {
-            const char* name;
-            const char* caption;
-            int left, top, width, height;
-        };
-        const Row rows[] = {
-            {"Label1", "&Output Filename:", 360, 240, 2415, 255},
-            {"Iwl", "", 240, 600, 6615, 375},
-            {"BrowseButton", "&Browse...", 7080, 600, 975, 375},
-            {"Check1", "&Sort Nets by Net Name", 240, 1200, 1935, 255},
-            {"Check4", "Enable &Article Property for output", 3720, 1320, 2895, 255},
-            {"Check2", "Enable  &Part Properties for output", 240, 1560, 2895, 255},
-            {"MakeNetlist", "OK", 7080, 1560, 975, 375},
-            {"Frame1", "Article options", 3720, 1680, 2655, 1575},
-            {"Check3", "Enable &Net Properties for output", 240, 1920, 2775, 255},
-            {"Option1", "Use article property", 3840, 2040, 1935, 255},
-            {"CancelButton", "&Cancel", 7080, 2160, 975, 375},
-            {"Check6", "Enable &Highspeed package", 240, 2280, 2415, 255},
-            {"Option2", "Use Part Number property", 3840, 2400, 2415, 255},
-            {"Check5", "Create &header with titleblock information", 240, 2640, 3135, 255},
-            {"Option3", "Use Varenummer property", 3840, 2760, 2295, 255},
-            {"Command1", "C&lear All", 240, 3120, 1575, 375},
-            {"Command2", "Se&t All", 2040, 3120, 1575, 375},
-            {"Command3", "About", 7080, 3120, 975, 375},
-        };
         Recorder r;
         Form1 form("", r.services());
-        for (const Row& row : rows) {
+        for (const ControlPlace& row : Form1Layout) {
             QWidget* w = Child<QWidget>(&form, row.name);
             const QRect inWindow(w->mapTo(&form, QPoint(0, 0)), w->size());
             QCOMPARE(inWindow, TwipRect(row.left, row.top, row.width, row.height));
@@ -332,7 +309,7 @@ private slots:
         QWidget* about = OpenWindows("frmAbout").first();
         QCOMPARE(about->windowTitle(), QString("About Tarvex"));
         QCOMPARE(Child<QLabel>(about, "lblTitle")->text(), QString("Tarvex"));
-        QCOMPARE(Child<QLabel>(about, "lblVersion")->text(), QString("Version 9.10.157"));
+        QCOMPARE(Child<QLabel>(about, "lblVersion")->text(), QString("Version ") + sProgramVersion);
         QCOMPARE(about->size(), TwipSize(6060, 3480));
         QCOMPARE(about->geometry().topLeft(), QPoint(Px(2340), Px(1935)));
         QVERIFY(!about->isModal());
@@ -348,7 +325,7 @@ private slots:
         }
         // Built afresh, with the same texts.
         Child<QPushButton>(&form, "Command3")->click();
-        QCOMPARE(Child<QLabel>(OpenWindows("frmAbout").first(), "lblVersion")->text(), QString("Version 9.10.157"));
+        QCOMPARE(Child<QLabel>(OpenWindows("frmAbout").first(), "lblVersion")->text(), QString("Version ") + sProgramVersion);
     }
 
     void browse() {

@@ -31,22 +31,6 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& folder, con
     return RunProgram(TARVEX_CLI, args, scratch, folder);
 }
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-std::vector<std::string> CaseNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(TARVEX_DIFF_GOLDEN_DIR)) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class DiffGolden : public testing::TestWithParam<std::string> {};
 
 TEST_P(DiffGolden, ReportsExpectedChanges) {
@@ -68,7 +52,7 @@ TEST_P(DiffGolden, ReportsExpectedChanges) {
     EXPECT_EQ(std::stoi(ReadFileOr(dir / "expected.status", "-2")), r.exitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DiffGolden, testing::ValuesIn(CaseNames()),
+INSTANTIATE_TEST_SUITE_P(Cases, DiffGolden, testing::ValuesIn(CaseNames(TARVEX_DIFF_GOLDEN_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -19,22 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> CaseNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(TARVEX_GOLDEN_DIR)) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, WritesExpectedBytes) {
@@ -70,7 +54,7 @@ TEST_P(Golden, WritesExpectedBytes) {
     EXPECT_EQ(ReadFileOr(dir / "expected.err", ""), err.str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(CaseNames()),
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(CaseNames(TARVEX_GOLDEN_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');

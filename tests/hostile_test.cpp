@@ -31,38 +31,21 @@ struct Start {
     bool errorsToOutput = false;        // standard error sent where standard output goes, as 2>&1 does
 };
 
-ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
-    std::vector<std::string> words{TARVEX_CLI};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string outPath = (scratch / "stdout").string();
-    const std::string errPath = (scratch / "stderr").string();
-    ToolResult r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
-        if (start.errorsToOutput && dup2(out, 2) < 0) _exit(126);
-        if (start.fileSizeLimit != RLIM_INFINITY) {
-            const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
-            if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        if (start.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(start.uid) != 0 || setuid(start.uid) != 0)) {
-            _exit(126);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
+// In the tool's process, before it starts: the limit, the user and the
+// streams of `start`.
+bool ApplyStart(const void* argument) {
+    const Start& start = *static_cast<const Start*>(argument);
+    if (start.errorsToOutput && dup2(1, 2) < 0) return false;
+    if (start.fileSizeLimit != RLIM_INFINITY) {
+        const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
+        if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
     }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFileOr(outPath, "");
-    r.err = ReadFileOr(errPath, "");
-    return r;
+    return start.uid == 0 || (setgroups(0, nullptr) == 0 && setgid(start.uid) == 0 && setuid(start.uid) == 0);
+}
+
+ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
+    return RunProgram(TARVEX_CLI, args, scratch, {}, {}, ApplyStart, &start);
 }
 
 std::string LastLine(const std::string& text) {

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 // Writes the netlist of `design` with `switches` through the tool's own
 // path, reads it back and compares it with the design.
 void ExpectRoundTrip(const fs::path& design, const std::vector<std::string>& switches) {

@@ -18,6 +18,7 @@
 #include "run/run_status.h"
 #include "ui/about_box.h"
 #include "ui/dialog_font.h"
+#include "ui/form1_layout.h"
 #include "ui/run_failure.h"
 #include "ui/session_log.h"
 #include "ui/taskbar.h"
@@ -26,24 +27,31 @@
 
 namespace {
 
+// The control `name` of Form1Layout, with its caption, in its place. The
+// frame's children are placed in the frame's coordinates, from the
+// window's that the layout gives.
 template <typename T>
-T* Place(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* widget = new T(caption, parent);
+T* Place(QWidget* parent, const char* name) {
+    const ControlPlace& row = Form1Place(name);
+    auto* widget = new T(row.caption, parent);
     widget->setObjectName(name);
-    widget->setGeometry(geometry);
+    widget->setGeometry(TwipRect(row));
     return widget;
 }
 
-QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* button = Place<QPushButton>(parent, name, caption, geometry);
+template <typename T>
+T* PlaceInFrame(QGroupBox* frame, const char* name) {
+    T* widget = Place<T>(frame, name);
+    widget->move(widget->pos() - frame->pos());
+    return widget;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name) {
+    auto* button = Place<QPushButton>(parent, name);
     // Enter presses the button that has the focus; no button is the default.
     button->setAutoDefault(true);
     return button;
 }
-
-// The frame's children are placed in the window's coordinates, as the layout
-// gives them.
-QRect InFrame(QRect geometry, const QWidget* frame) { return geometry.translated(-frame->pos()); }
 
 }  // namespace
 
@@ -68,19 +76,19 @@ Form1::Form1(std::string commandLine, DialogServices services_, QWidget* parent)
 }
 
 void Form1::BuildControls() {
-    Label1 = Place<QLabel>(this, "Label1", "&Output Filename:", TwipRect(360, 240, 2415, 255));
+    Label1 = Place<QLabel>(this, "Label1");
     Iwl = new QLineEdit(this);
     Iwl->setObjectName("Iwl");
-    Iwl->setGeometry(TwipRect(240, 600, 6615, 375));
+    Iwl->setGeometry(TwipRect(Form1Place("Iwl")));
     Iwl->setToolTip("Click to get filename");
     Label1->setBuddy(Iwl);
-    BrowseButton = PlaceButton(this, "BrowseButton", "&Browse...", TwipRect(7080, 600, 975, 375));
+    BrowseButton = PlaceButton(this, "BrowseButton");
 
-    Check1 = Place<QCheckBox>(this, "Check1", "&Sort Nets by Net Name", TwipRect(240, 1200, 1935, 255));
-    Check4 = Place<QCheckBox>(this, "Check4", "Enable &Article Property for output", TwipRect(3720, 1320, 2895, 255));
-    Check2 = Place<QCheckBox>(this, "Check2", "Enable  &Part Properties for output", TwipRect(240, 1560, 2895, 255));
-    MakeNetlist = PlaceButton(this, "MakeNetlist", "OK", TwipRect(7080, 1560, 975, 375));
-    Frame1 = Place<QGroupBox>(this, "Frame1", "Article options", TwipRect(3720, 1680, 2655, 1575));
+    Check1 = Place<QCheckBox>(this, "Check1");
+    Check4 = Place<QCheckBox>(this, "Check4");
+    Check2 = Place<QCheckBox>(this, "Check2");
+    MakeNetlist = PlaceButton(this, "MakeNetlist");
+    Frame1 = Place<QGroupBox>(this, "Frame1");
     // The frame's title sits on its top edge, breaking the line. (The
     // application's style puts it above the frame.) The frame alone takes
     // that style; its option buttons keep the application's.
@@ -88,20 +96,16 @@ void Form1::BuildControls() {
         frameStyle->setParent(Frame1);
         Frame1->setStyle(frameStyle);
     }
-    Check3 = Place<QCheckBox>(this, "Check3", "Enable &Net Properties for output", TwipRect(240, 1920, 2775, 255));
-    Option1 = Place<QRadioButton>(Frame1, "Option1", "Use article property",
-                                  InFrame(TwipRect(3840, 2040, 1935, 255), Frame1));
-    CancelButton = PlaceButton(this, "CancelButton", "&Cancel", TwipRect(7080, 2160, 975, 375));
-    Check6 = Place<QCheckBox>(this, "Check6", "Enable &Highspeed package", TwipRect(240, 2280, 2415, 255));
-    Option2 = Place<QRadioButton>(Frame1, "Option2", "Use Part Number property",
-                                  InFrame(TwipRect(3840, 2400, 2415, 255), Frame1));
-    Check5 = Place<QCheckBox>(this, "Check5", "Create &header with titleblock information",
-                              TwipRect(240, 2640, 3135, 255));
-    Option3 = Place<QRadioButton>(Frame1, "Option3", "Use Varenummer property",
-                                  InFrame(TwipRect(3840, 2760, 2295, 255), Frame1));
-    Command1 = PlaceButton(this, "Command1", "C&lear All", TwipRect(240, 3120, 1575, 375));
-    Command2 = PlaceButton(this, "Command2", "Se&t All", TwipRect(2040, 3120, 1575, 375));
-    Command3 = PlaceButton(this, "Command3", "About", TwipRect(7080, 3120, 975, 375));
+    Check3 = Place<QCheckBox>(this, "Check3");
+    Option1 = PlaceInFrame<QRadioButton>(Frame1, "Option1");
+    CancelButton = PlaceButton(this, "CancelButton");
+    Check6 = Place<QCheckBox>(this, "Check6");
+    Option2 = PlaceInFrame<QRadioButton>(Frame1, "Option2");
+    Check5 = Place<QCheckBox>(this, "Check5");
+    Option3 = PlaceInFrame<QRadioButton>(Frame1, "Option3");
+    Command1 = PlaceButton(this, "Command1");
+    Command2 = PlaceButton(this, "Command2");
+    Command3 = PlaceButton(this, "Command3");
 
     OptionGroup = new QButtonGroup(this);
     for (QRadioButton* option : {Option1, Option2, Option3}) OptionGroup->addButton(option);

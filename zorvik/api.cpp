@@ -57,8 +57,19 @@ std::string gLastFailure;
 
 // One line on standard error: what a reader changed in the design. Every
 // line the library writes goes out with its control characters escaped.
+// With KeepOutputInMemory: the runs' netlist (stream 1) and what they
+// would write on standard error (stream 0's copy there, the notices and
+// the failure lines), kept since the last InitNetDLL.
+bool gKeepInMemory = false;
+std::string gKeptNetlist;
+std::string gKeptStandardError;
+
 void ReportNotice(const std::string& notice) {
     const std::string line = zorvik::EscapedMessage(notice) + "\n";
+    if (gKeepInMemory) {
+        gKeptStandardError += line;
+        return;
+    }
     ssize_t ignored = os::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
@@ -77,7 +88,10 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
                    void* /*window*/) {
     gSession.reset();  // a run that was never ended is abandoned
     gLastFailure.clear();
+    gKeptNetlist.clear();
+    gKeptStandardError.clear();
     auto session = std::make_unique<zorvik::Session>();
+    if (gKeepInMemory) session->keepInMemory(&gKeptNetlist, &gKeptStandardError);
     std::string error;
     if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
         ReportFailure(error);
@@ -94,6 +108,23 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
 // of these calls. Front ends look it up at run time, so that a library
 // without it can still stand in.
 ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
+
+// Not one of the 22 either: with `keep` not 0, the runs that follow keep
+// their netlist and what they would write on standard error in memory, for
+// KeptOutput, and write neither a netlist file nor standard error (a log
+// file asked for is still written); with 0, runs write as before. Looked
+// up at run time, like LastFailure: `diff` takes a design's netlist so.
+ZORVIK_API void KeepOutputInMemory(int32_t keep) { gKeepInMemory = keep != 0; }
+
+// What the run since the last InitNetDLL kept of `stream` (1: the netlist;
+// 0: what it would have written on standard error), its bytes and their
+// count in *length; null for another stream. Valid until the next
+// InitNetDLL.
+ZORVIK_API const char* KeptOutput(int32_t stream, size_t* length) {
+    const std::string* kept = stream == 1 ? &gKeptNetlist : stream == 0 ? &gKeptStandardError : nullptr;
+    if (length != nullptr) *length = kept != nullptr ? kept->size() : 0;
+    return kept != nullptr ? kept->data() : nullptr;
+}
 
 // Not one of the 22 either: line `index` (from 0) of what the design of the
 // run holds that cannot be right, "Error: ... Please correct this"; null

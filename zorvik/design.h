@@ -99,10 +99,6 @@ static_assert(TitleSymbol(kAddress1) == SymbolTitleAddress1);
 static_assert(TitleSymbol(kAddress4) == SymbolTitleAddress4);
 static_assert(TitleSymbol(TitleField(kTitleFieldCount - 1)) == SymbolTitleAddress4);
 
-// From this size of design file on, a reader puts the design's arrays on
-// 2 MB pages: each is then large enough to fill most of its blocks.
-constexpr size_t kLargeDesign = size_t{16} << 20;
-
 struct Design {
     SourceBytes source;              // the design file's bytes, then zero padding
     std::string unescaped;           // texts that held escapes, unescaped

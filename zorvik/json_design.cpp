@@ -175,11 +175,10 @@ private:
     // it costs neither time nor resident memory. A large design's arrays
     // go on 2 MB pages (at most one of them partly used each).
     void ReserveFor(size_t bytes) {
-        const bool large = bytes >= kLargeDesign;
-        ReserveRecords(design_.components, bytes / 24, large);
-        ReserveRecords(design_.nets, bytes / 24, large);
-        ReserveRecords(design_.pins, bytes / 16, large);
-        ReserveRecords(design_.properties, bytes / 16, large);
+        ReserveRecords(design_.components, bytes / 24, bytes);
+        ReserveRecords(design_.nets, bytes / 24, bytes);
+        ReserveRecords(design_.pins, bytes / 16, bytes);
+        ReserveRecords(design_.properties, bytes / 16, bytes);
     }
 
     // Every failure goes through faults_; a fault in the grammar anywhere

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "kicad_netlist.h"
+#include "run/hash_table.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -55,44 +56,28 @@ std::string InWords(std::string_view text, size_t at) {
     return "line " + place.substr(0, colon) + ", column " + place.substr(colon + 1);
 }
 
-// The design's references, found by text: an open-addressing table of
-// 8-byte slots (a hash's top half and the component's index plus one),
-// sized once. Every pin asks it, so it costs little more than a pass.
+// The design's references, found by text in the program's hash table of
+// places, sized once. Every pin asks it, so it costs little more than a pass.
 class ReferenceTable {
 public:
-    ReferenceTable(const Design& design) : design_(design) {
-        size_t size = 16;
-        while (size < 2 * design.components.size()) size *= 2;
-        slots_.assign(size, 0);
-    }
+    ReferenceTable(const Design& design) : places_(ReferenceOf{&design}, design.components.size()) {}
     // The index of the component of reference `ref`; with `add` (index
     // `index`) it is added when it is not there, and `index` comes back.
     size_t find(std::string_view ref, bool add = false, size_t index = 0) {
-        const uint64_t hash = Hash(ref);
-        const uint64_t top = hash >> 32 << 32;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint64_t slot = slots_[i];
-            if (slot == 0) {
-                if (!add) return kNone;
-                slots_[i] = top | (index + 1);
-                return index;
-            }
-            const size_t at = (slot & 0xFFFFFFFFu) - 1;
-            if ((slot >> 32 << 32) == top && design_.view(design_.components[at].reference) == ref) return at;
-        }
+        const uint32_t at = add ? places_.FindOrAdd(ref, static_cast<uint32_t>(index)) : places_.Find(ref);
+        return at == Places::kNone ? kNone : at;
     }
     static constexpr size_t kNone = SIZE_MAX;
 
 private:
-    // FNV-1a, with the bits mixed once more: references are short.
-    static uint64_t Hash(std::string_view s) {
-        uint64_t h = 0xcbf29ce484222325u;
-        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-        return h ^ (h >> 29) ^ (h << 31);
-    }
-    const Design& design_;
-    std::vector<uint64_t> slots_;
+    struct ReferenceOf {
+        std::string_view operator()(uint32_t component) const {
+            return design->view(design->components[component].reference);
+        }
+        const Design* design;
+    };
+    using Places = PlacesByText<ReferenceOf>;
+    Places places_;
 };
 
 std::string PinInWords(std::string_view id, std::string_view ref) {

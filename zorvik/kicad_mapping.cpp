@@ -5,6 +5,7 @@
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
+#include "run/hash_table.h"
 #include "run/large_pages.h"
 #include "source_position.h"
 
@@ -111,23 +112,19 @@ int64_t NetCode(std::string_view code) {
 
 // The properties of one record, from `first` on in the design, where the
 // first of a name wins. A few are compared one by one; a record of more
-// keeps its names in an open-addressing table of the properties' places,
-// sized once for all of them, so a record of many properties costs no more
-// than many records of few.
+// finds its names in the program's hash table of places, so a record of
+// many properties costs no more than many records of few.
 class FirstNames {
 public:
-    FirstNames(Design& design, TextStore& store) : design_(design), store_(store) {}
+    FirstNames(Design& design, TextStore& store) : design_(design), store_(store), names_(NameOf{&design}) {}
 
     // A record of `count` properties at most starts.
     void start(Initials& initials, size_t count) {
         first_ = design_.properties.size();
         initials_ = &initials;
-        slots_.clear();
-        if (count > kFew) {
-            size_t size = 16;
-            while (size < 2 * count) size *= 2;
-            slots_.assign(size, 0);
-        }
+        many_ = count > kFew;
+        names_.Clear();
+        if (many_) names_.Reserve(count);
     }
 
     void add(Text name, Text value) {
@@ -141,38 +138,31 @@ public:
 private:
     static constexpr size_t kFew = 8;
 
+    struct NameOf {
+        std::string_view operator()(uint32_t property) const { return design->view(design->properties[property].name); }
+        const Design* design;
+    };
+
     // Whether a property of the record is called `name`; if not, the next
     // property to be added will be, and the table knows it.
     bool seen(Text name) {
         const std::string_view wanted = design_.view(name);
-        if (slots_.empty()) {
+        if (!many_) {
             for (size_t i = first_; i < design_.properties.size(); ++i) {
                 if (design_.view(design_.properties[i].name) == wanted) return true;
             }
             return false;
         }
-        // A slot holds a hash's top half and the property's place plus one.
-        const uint64_t hash = std::hash<std::string_view>{}(wanted);
-        const uint64_t top = hash >> 32 << 32;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint64_t slot = slots_[i];
-            if (slot == 0) {
-                slots_[i] = top | (design_.properties.size() + 1);
-                return false;
-            }
-            if ((slot >> 32 << 32) == top &&
-                design_.view(design_.properties[(slot & 0xFFFFFFFFu) - 1].name) == wanted) {
-                return true;
-            }
-        }
+        const auto next = static_cast<uint32_t>(design_.properties.size());
+        return names_.FindOrAdd(wanted, next) != next;
     }
 
     Design& design_;
     TextStore& store_;
     size_t first_ = 0;
+    bool many_ = false;
     Initials* initials_ = nullptr;
-    std::vector<uint64_t> slots_;
+    PlacesByText<NameOf> names_;
 };
 
 // Every net has a code, a number from 0 to 2^31 - 1, and no two nets share
@@ -300,12 +290,11 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     // The fewest bytes a real netlist spends on each: a net with a code and
     // a name, a node with a reference and a pin, and so on.
     const size_t bytes = file.size();
-    const bool large = bytes >= kLargeDesign;
-    ReserveRecords(components, bytes / 64, large);
-    ReserveRecords(fields, bytes / 24, large);
-    ReserveRecords(properties, bytes / 24, large);
-    ReserveRecords(nets, bytes / 16, large);
-    ReserveRecords(nodes, bytes / 12, large);
+    ReserveRecords(components, bytes / 64, bytes);
+    ReserveRecords(fields, bytes / 24, bytes);
+    ReserveRecords(properties, bytes / 24, bytes);
+    ReserveRecords(nets, bytes / 16, bytes);
+    ReserveRecords(nodes, bytes / 12, bytes);
 }
 
 bool HoldsControlOnceUnescaped(std::string_view text) {
@@ -341,11 +330,10 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    const bool large = text.size() >= kLargeDesign;
-    ReserveRecords(design.components, netlist.components.size(), large);
-    ReserveRecords(design.nets, netlist.nets.size(), large);
-    ReserveRecords(design.pins, netlist.nodes.size(), large);
-    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
+    ReserveRecords(design.components, netlist.components.size(), text.size());
+    ReserveRecords(design.nets, netlist.nets.size(), text.size());
+    ReserveRecords(design.pins, netlist.nodes.size(), text.size());
+    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), text.size());
 
     // The references of the parts kept off the board: neither they nor
     // their pins are written. (Copies: the side store grows below.)

@@ -10,48 +10,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Compares two runs of digits by value, then by length; <0, 0 or >0.
-int CompareDigitRuns(std::string_view a, std::string_view b) {
-    size_t za = 0;
-    while (za < a.size() && a[za] == '0') ++za;
-    size_t zb = 0;
-    while (zb < b.size() && b[zb] == '0') ++zb;
-    const std::string_view va = a.substr(za);
-    const std::string_view vb = b.substr(zb);
-    if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
-    if (const int c = va.compare(vb); c != 0) return c;
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return 0;
-}
-
-}  // namespace
-
-bool NaturalLess(std::string_view a, std::string_view b) {
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            size_t ei = i;
-            while (ei < a.size() && IsDigit(a[ei])) ++ei;
-            size_t ej = j;
-            while (ej < b.size() && IsDigit(b[ej])) ++ej;
-            if (const int c = CompareDigitRuns(a.substr(i, ei - i), b.substr(j, ej - j)); c != 0) {
-                return c < 0;
-            }
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[j]);
-        if (ca != cb) return ca < cb;
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
-namespace {
 
 char* PutBigEndian(char* out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<char>((value >> shift) & 0xFF);

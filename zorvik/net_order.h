@@ -8,14 +8,12 @@
 
 #include "design.h"
 #include "run/large_pages.h"
+#include "run/netlist_words.h"
 
 namespace zorvik {
 
-// Natural order: where both names go on with a digit, the two whole runs of
-// ASCII digits are compared by value, equal values by length (shorter first);
-// elsewhere bytes are compared as unsigned numbers; a name that ends first
-// comes first.
-bool NaturalLess(std::string_view a, std::string_view b);
+// Natural order, the netlist format's own (run/netlist_words.h).
+using ::NaturalLess;
 
 // A text whose byte order is the natural order of `name`: bytes stay as they
 // are, and each digit run becomes its length class, its digits without

@@ -19,6 +19,7 @@ BufferedFile::~BufferedFile() {
 }
 
 void BufferedFile::attach(int fd, bool owned, bool startDiskWrites) {
+    sink_ = nullptr;
     fd_ = fd;
     owned_ = owned;
     startDiskWrites_ = startDiskWrites;
@@ -29,8 +30,13 @@ void BufferedFile::attach(int fd, bool owned, bool startDiskWrites) {
     used_ = 0;
 }
 
+void BufferedFile::attachMemory(std::string* sink) {
+    attach(-1, false);
+    sink_ = sink;
+}
+
 void BufferedFile::writeSlow(std::string_view text) {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     flush();
     if (text.size() >= kCapacity) {
         writeAll(text);
@@ -46,6 +52,10 @@ void BufferedFile::flush() {
 }
 
 void BufferedFile::writeAll(std::string_view bytes) {
+    if (sink_ != nullptr) {
+        sink_->append(bytes);
+        return;
+    }
     size_t done = 0;
     while (done < bytes.size() && fd_ >= 0 && errno_ == 0) {
         const ssize_t n = os::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -66,10 +76,11 @@ void BufferedFile::writeAll(std::string_view bytes) {
 }
 
 bool BufferedFile::close(std::string& error) {
-    if (fd_ < 0) return true;
+    if (!isOpen()) return true;
     flush();
-    if (owned_ && os::close(fd_) != 0 && errno_ == 0) errno_ = errno;
+    if (owned_ && fd_ >= 0 && os::close(fd_) != 0 && errno_ == 0) errno_ = errno;
     fd_ = -1;
+    sink_ = nullptr;
     buffer_.reset();
     if (errno_ != 0) {
         error = std::strerror(errno_);
@@ -210,6 +221,13 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     return true;
 }
 
+void NetlistFile::createInMemory(const std::string& output, std::string* sink) {
+    abandon();
+    output_ = output;
+    straight_ = true;
+    file_.attachMemory(sink);
+}
+
 bool NetlistFile::commit(std::string& error, const std::function<void()>& whileSyncing) {
     if (straight_) {
         straight_ = false;
@@ -299,8 +317,12 @@ void NetlistFile::abandon() {
     temporary_.clear();
 }
 
-bool SessionLog::openLogFile(const std::string& path, std::string& error) {
-    stderr_.attach(STDERR_FILENO, false);
+bool SessionLog::openLogFile(const std::string& path, std::string& error, std::string* standardError) {
+    if (standardError != nullptr) {
+        stderr_.attachMemory(standardError);
+    } else {
+        stderr_.attach(STDERR_FILENO, false);
+    }
     path_ = path;
     if (path.empty()) return true;
     const int fd = os::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -391,14 +413,14 @@ bool NamesStandardOutput(const std::string& path) {
 }
 
 bool NetlistTakesStandardError(const std::string& output) {
-    struct stat errors {};
+    os::Stat errors {};
     // Devices (a terminal, /dev/null) are left alone: nothing reads them back.
-    if (::fstat(STDERR_FILENO, &errors) != 0 ||
+    if (os::fstat(STDERR_FILENO, &errors) != 0 ||
         !(S_ISREG(errors.st_mode) || S_ISFIFO(errors.st_mode) || S_ISSOCK(errors.st_mode))) {
         return false;
     }
-    struct stat netlist {};
-    const int found = output == "-" ? ::fstat(STDOUT_FILENO, &netlist) : ::stat(output.c_str(), &netlist);
+    os::Stat netlist {};
+    const int found = output == "-" ? os::fstat(STDOUT_FILENO, &netlist) : os::stat(output.c_str(), &netlist);
     return found == 0 && SameNode(netlist, errors);
 }
 

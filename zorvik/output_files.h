@@ -23,7 +23,10 @@ public:
     // With `startDiskWrites`, the disk is told to start on every 8 MB as it
     // is written, so that a sync at the end has little left to wait for.
     void attach(int fd, bool owned, bool startDiskWrites = false);
-    bool isOpen() const { return fd_ >= 0; }
+    // Written into `sink` instead of a file: a run whose output the caller
+    // takes in memory.
+    void attachMemory(std::string* sink);
+    bool isOpen() const { return fd_ >= 0 || sink_ != nullptr; }
     // Most writes are a few bytes: they only copy into the buffer.
     void write(std::string_view text) {
         if (text.empty()) return;  // an empty view may point nowhere
@@ -62,6 +65,7 @@ private:
     size_t diskStarted_ = 0;  // of which the disk was told to start on
     bool owned_ = false;
     int errno_ = 0;
+    std::string* sink_ = nullptr;  // attached to memory: where the bytes go
     std::unique_ptr<char[]> buffer_;  // only while a file is attached
     size_t used_ = 0;
 };
@@ -79,6 +83,8 @@ public:
     // Opens the output, or creates the temporary file; an existing file the
     // user may not write is refused here, as writing it in place would be.
     bool create(const std::string& output, std::string& error);
+    // Instead of create: the netlist goes into `sink`, and no file is made.
+    void createInMemory(const std::string& output, std::string* sink);
     void write(std::string_view text) { file_.write(text); }
     void writeText(const char* text) { file_.writeText(text); }
     // Completes the file and moves it over the output. `whileSyncing` runs
@@ -101,7 +107,9 @@ private:
 // The session log, on standard error and, when asked for, in a file.
 class SessionLog {
 public:
-    bool openLogFile(const std::string& path, std::string& error);
+    // What goes to standard error goes into `standardError` instead, when
+    // one is given.
+    bool openLogFile(const std::string& path, std::string& error, std::string* standardError = nullptr);
     void write(std::string_view text);
     void endLine();
     // A line for the log file alone: standard error gets its own.

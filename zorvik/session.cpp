@@ -54,7 +54,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
     }
     // From here on a failure is told in the log file too: it replaces the
     // log of an earlier run, which must not read as this one's.
-    if (!log_.openLogFile(args.logFile, error)) return false;
+    if (!log_.openLogFile(args.logFile, error, memoryLog_)) return false;
     const auto failed = [this, &error] {
         netlist_.abandon();
         log_.writeFileLine(error);
@@ -74,7 +74,11 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
     }
     designPath_ = args.design;
     partNumberFields_ = args.partNumberFields;
-    if (!netlist_.create(output, error)) return failed();
+    if (memoryNetlist_ != nullptr) {
+        netlist_.createInMemory(output, memoryNetlist_);
+    } else if (!netlist_.create(output, error)) {
+        return failed();
+    }
     return true;
 }
 

@@ -19,6 +19,12 @@ public:
     // Reads the command line and the design and opens the outputs. On failure
     // nothing has been written and `error` says why, in one line.
     bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
+    // Before start: the netlist goes into `netlist` and what the log shows
+    // on standard error into `standardError`, and no file is made.
+    void keepInMemory(std::string* netlist, std::string* standardError) {
+        memoryNetlist_ = netlist;
+        memoryLog_ = standardError;
+    }
     // Completes the netlist and moves it into place; a log that could not
     // be written whole fails it too. The reason a netlist could not be put
     // in place is written to the log file.
@@ -116,6 +122,8 @@ private:
     bool madeUpNamesChecked_ = false;
     std::vector<std::pair<uint32_t, uint64_t>> steppedAside_;
     NetlistFile netlist_;
+    std::string* memoryNetlist_ = nullptr;  // see keepInMemory
+    std::string* memoryLog_ = nullptr;
     SessionLog log_;
     std::string designPath_;
     std::vector<std::string> partNumberFields_;

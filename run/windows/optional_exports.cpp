@@ -11,8 +11,13 @@ FARPROC FindInLibrary(const char* name) {
     return library == nullptr ? nullptr : GetProcAddress(library, name);
 }
 
+template <typename Function>
+Function Find(const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(FindInLibrary(name)));
+}
+
 }  // namespace
 
-DesignFaultFunction OptionalDesignFault() {
-    return reinterpret_cast<DesignFaultFunction>(reinterpret_cast<void (*)()>(FindInLibrary("DesignFault")));
-}
+DesignFaultFunction OptionalDesignFault() { return Find<DesignFaultFunction>("DesignFault"); }
+KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return Find<KeepOutputInMemoryFunction>("KeepOutputInMemory"); }
+KeptOutputFunction OptionalKeptOutput() { return Find<KeptOutputFunction>("KeptOutput"); }
