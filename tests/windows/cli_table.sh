@@ -89,6 +89,9 @@ row log-file "" design.json -o out.net --log run.log
 row folder-with-blank "mkdir 'a b' && cp design.json 'a b/d e.json'" "a b/d e.json" -o "a b/o u.net"
 row non-ascii-names "cp design.json 'désign 设计.json'" "désign 设计.json" -o "нетлист.net"
 row diff-two "cp old.net other.net" diff old.net other.net
+# A design's netlist is made in memory by the library (found by name).
+row diff-designs "" diff design.json board.net
+row diff-design-with-its-netlist "\"$linux\" design.json -o made.net 2>/dev/null" diff design.json made.net
 
 # Failures: the old netlist stays, nothing is left behind.
 row design-missing "" missing.json -o old.net
