@@ -101,8 +101,7 @@ std::string PinInWords(std::string_view id, std::string_view ref) {
 
 }  // namespace
 
-bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                       std::string& error) {
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const KicadNetlist& netlist, Design& design) {
     FaultLines faults(design.faults);
 
     // Two components of one reference would be one part on the board, with
@@ -117,10 +116,8 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
             continue;
         }
         if (const size_t first = references.find(ref, true, i); first != i) {
-            error = path + ":" + LineAndColumn(text.data(), at) + ": reference \"" + std::string(ref) +
-                    "\" is given to two components (the first at " +
-                    LineAndColumn(text.data(), netlist.components[first].at) + ")";
-            return false;
+            return FaultAt(text, at, "reference \"" + std::string(ref) + "\" is given to two components (the first at " +
+                                         LineAndColumn(text.data(), netlist.components[first].at) + ")");
         }
     }
 
@@ -183,7 +180,7 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
         net.pinCount = kept - net.firstPin;
     }
     design.pins.resize(kept);
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace zorvik

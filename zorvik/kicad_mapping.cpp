@@ -177,9 +177,7 @@ private:
 
 // Every net has a code, a number from 0 to 2^31 - 1, and no two nets share
 // one: the codes of the nets, sorted with each net's place in the list.
-bool CheckNetCodes(const std::string& path, std::string_view text, const KicadNetlist& netlist,
-                   std::string& error) {
-    const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
+std::optional<SourceFault> CheckNetCodes(std::string_view text, const KicadNetlist& netlist) {
     const size_t n = netlist.nets.size();
     size_t bad = n;  // the first net without a good code
     std::vector<uint64_t> codes;  // code << 32 | the net's index
@@ -202,17 +200,18 @@ bool CheckNetCodes(const std::string& path, std::string_view text, const KicadNe
     }
     if (bad < twice) {
         const KicadNet& kn = netlist.nets[bad];
-        error = !kn.hasCode ? place(kn.codeAt) + ": a net without a code"
-                            : place(kn.codeAt) + ": net code \"" + std::string(netlist.view(kn.code)) +
-                                  "\" is not a number from 0 to 2147483647";
-        return false;
+        return FaultAt(text, kn.codeAt,
+                       !kn.hasCode ? std::string("a net without a code")
+                                   : "net code \"" + std::string(netlist.view(kn.code)) +
+                                         "\" is not a number from 0 to 2147483647");
     }
     if (twice < n) {
-        error = place(netlist.nets[twice].codeAt) + ": net code " + std::to_string(NetCode(netlist.view(netlist.nets[twice].code))) +
-                " is given to two nets (the first at " + LineAndColumn(text.data(), netlist.nets[first].codeAt) + ")";
-        return false;
+        return FaultAt(text, netlist.nets[twice].codeAt,
+                       "net code " + std::to_string(NetCode(netlist.view(netlist.nets[twice].code))) +
+                           " is given to two nets (the first at " +
+                           LineAndColumn(text.data(), netlist.nets[first].codeAt) + ")");
     }
-    return true;
+    return std::nullopt;
 }
 
 // Where, in the text written at `at` in the file, the first character lies
@@ -322,11 +321,10 @@ Text KicadNetlist::note(Text value, size_t at) {
     return value;
 }
 
-bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                     std::string& error, bool kicadNetNames) {
-    const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
+std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist,
+                                           Design& design, bool kicadNetNames) {
     // The codes first: a bad one writes nothing.
-    if (!CheckNetCodes(path, text, netlist, error)) return false;
+    if (auto fault = CheckNetCodes(text, netlist)) return fault;
 
     design.schematic = std::string(netlist.view(netlist.designSource));
     design.unescaped = std::move(netlist.decoded);
@@ -418,13 +416,15 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (!CheckKicadContent(path, text, netlist, design, error)) return false;
+    if (auto fault = CheckKicadContent(text, netlist, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(text, netlist.firstControlAt);
         const size_t n = store.changed();
-        design.readerNotices.push_back(place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
-                              " line breaks or other control characters; each run of them is written as one blank");
+        design.readerNotices.push_back(FaultLine(
+            path, FaultAt(text, at,
+                          std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
+                              " line breaks or other control characters; each run of them is written as one blank")));
     }
     if (offBoardParts > 0) {
         std::string notice = path + ": " + std::to_string(offBoardParts) +
@@ -439,7 +439,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         }
         design.readerNotices.push_back(std::move(notice));
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace zorvik

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "design.h"
+#include "run/source_fault.h"
 
 namespace zorvik {
 
@@ -88,33 +90,33 @@ private:
 // collector 3, passive 4, tri-state 5, open emitter 6, power 7.
 uint8_t KicadPinType(std::string_view pintype);
 
-// Each reader takes the whole file; on failure it sets `error` to one line
-// with the file, line and column.
-bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
-bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
+// Each reader takes the whole file, and on failure gives the first fault
+// in it, its place and words.
+std::optional<SourceFault> ReadKicadSexpr(std::string_view text, KicadNetlist& netlist);
+std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& netlist);
 
 // Maps the netlist onto the design the library serves: components, nets,
 // pins and the titleblock, with KiCad's text escapes undone. Each run of
 // control characters in a text becomes one blank (multi-line field texts are
 // common), which `design.readerNotices` then tells. A net code that is
 // missing, not a number from 0 to 2^31 - 1, or given twice stops the read:
-// a made-up number could join two nets. `text` is the file, for places; the
-// netlist's decoded texts move into the design.
+// a made-up number could join two nets. `text` is the file, for places, and
+// `path` its name in the notices; the netlist's decoded texts move into the
+// design.
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
 // Components KiCad keeps off the board (a property "exclude_from_board") are
 // left out, with their pins, and so is a net of no other pins (its
 // `leftOut` is set); a line of `design.readerNotices` says how many.
-bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                     std::string& error, bool kicadNetNames = false);
+std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist,
+                                           Design& design, bool kicadNetNames = false);
 
 // What the mapped design holds that KiCad never writes: two components of
 // one reference stop the read (the board would get one part with the pins
 // of both); a component without a reference, a pin of no component, a pin
 // without number and name, and a pin listed twice in one net become lines
 // of `design.faults` (the repeated pin is dropped).
-bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                       std::string& error);
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const KicadNetlist& netlist, Design& design);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);
