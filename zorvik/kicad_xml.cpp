@@ -394,17 +394,18 @@ bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
     a.start = pos_ + 1;
     size_t close = s_.find(quote, a.start);
     const size_t limit = close == kNone ? s_.size() : close;
-    const std::string_view upToClose(s_.data(), limit);
-    for (size_t i = upToClose.find_first_of("<&", a.start); i != kNone; i = upToClose.find_first_of("<&", i)) {
-        if (s_[i] == '<') {
-            return fault(i, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
-                                "; a '<' in a value is written &lt;");
+    // The first '<' in the value, and every reference before it.
+    const std::string_view v = s_.substr(a.start, limit - a.start);
+    const size_t lt = v.find('<');
+    for (size_t amp = v.find('&'); amp < lt && amp != kNone; amp = v.find('&', amp + 1)) {
+        if (v.compare(amp, 2, "&#") == 0) {
+            size_t at = a.start + amp;
+            if (!reference(at)) return false;
         }
-        if (s_.compare(i, 2, "&#") == 0) {
-            if (!reference(i)) return false;
-        } else {
-            ++i;
-        }
+    }
+    if (lt != kNone) {
+        return fault(a.start + lt, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
+                                       "; a '<' in a value is written &lt;");
     }
     if (close == kNone) {
         return expectedAtEnd("the quote that closes the value of attribute " + std::string(a.name) + " at " +
@@ -476,14 +477,16 @@ bool XmlReader::startTag(size_t open) {
         a.nameAt = pos_;
         while (pos_ < s_.size() && IsNameByte(s_[pos_])) ++pos_;
         a.name = s_.substr(a.nameAt, pos_ - a.nameAt);
-        const std::string named(a.name);
+        const auto named = [&] { return std::string(a.name); };
         skipSpace();
-        if (atEnd()) return expectedAtEnd("'=' after the attribute name " + named);
-        if (s_[pos_] != '=') return expected(pos_, found(pos_), "'=' after the attribute name " + named);
+        if (atEnd()) return expectedAtEnd("'=' after the attribute name " + named());
+        if (s_[pos_] != '=') return expected(pos_, found(pos_), "'=' after the attribute name " + named());
         ++pos_;
         skipSpace();
-        if (atEnd()) return expectedAtEnd("the value of attribute " + named + " in quotes");
-        if (s_[pos_] != '"' && s_[pos_] != '\'') return expected(pos_, found(pos_), "the value of attribute " + named + " in quotes");
+        if (atEnd()) return expectedAtEnd("the value of attribute " + named() + " in quotes");
+        if (s_[pos_] != '"' && s_[pos_] != '\'') {
+            return expected(pos_, found(pos_), "the value of attribute " + named() + " in quotes");
+        }
         if (!attributeValue(a, a.nameAt)) return false;
         attributes_.push_back(a);
     }
