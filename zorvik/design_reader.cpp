@@ -43,10 +43,11 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         error = FaultLine(path, FaultAt(text, nul, "the design file holds a NUL character"));
         return false;
     }
-    KicadNetlist netlist(text);
+    KicadNetlist netlist(text, &design.unescaped);
+    KicadMapping mapping(path, text, netlist, design, kicadNetNames);
     std::optional<SourceFault> fault =
         form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
-    if (!fault) fault = MapKicadNetlist(path, text, netlist, design, kicadNetNames);
+    if (!fault) fault = mapping.finish();
     if (fault) error = FaultLine(path, *fault);
     const bool ok = !fault;
     design.fromKicad = ok;

@@ -61,8 +61,11 @@ std::string InWords(std::string_view text, size_t at) {
 class ReferenceTable {
 public:
     ReferenceTable(const Design& design) : design_(design) {
+        // Sized for the components that have a reference: only they are added.
+        size_t named = 0;
+        for (const Component& c : design.components) named += c.reference.length() > 0 ? 1 : 0;
         size_t size = 16;
-        while (size < 2 * design.components.size()) size *= 2;
+        while (size < 2 * named) size *= 2;
         slots_.assign(size, 0);
     }
     // The index of the component of reference `ref`; with `add` (index
@@ -101,7 +104,8 @@ std::string PinInWords(std::string_view id, std::string_view ref) {
 
 }  // namespace
 
-std::optional<SourceFault> CheckKicadContent(std::string_view text, const KicadNetlist& netlist, Design& design) {
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::vector<uint32_t>& componentAt,
+                                             Design& design) {
     FaultLines faults(design.faults);
 
     // Two components of one reference would be one part on the board, with
@@ -110,14 +114,14 @@ std::optional<SourceFault> CheckKicadContent(std::string_view text, const KicadN
     ReferenceTable references(design);
     for (size_t i = 0; i < design.components.size(); ++i) {
         const std::string_view ref = design.view(design.components[i].reference);
-        const size_t at = netlist.components[i].at;
+        const size_t at = componentAt[i];
         if (ref.empty()) {
             faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
             continue;
         }
         if (const size_t first = references.find(ref, true, i); first != i) {
             return FaultAt(text, at, "reference \"" + std::string(ref) + "\" is given to two components (the first at " +
-                                         LineAndColumn(text.data(), netlist.components[first].at) + ")");
+                                         LineAndColumn(text.data(), componentAt[first]) + ")");
         }
     }
 

@@ -85,8 +85,8 @@ namespace {
 // in the nets.
 constexpr std::string_view kOffBoard = "exclude_from_board";
 
-// (The netlist's decoded texts have moved into the design by then: its texts
-// are read through the design.)
+// (The netlist's side store is the design's: its texts are read through the
+// design.)
 bool IsOffBoard(const KicadNetlist& netlist, const Design& design, const KicadComponent& kc) {
     for (uint32_t i = 0; i < kc.propertyCount; ++i) {
         if (design.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
@@ -295,7 +295,8 @@ std::string UnescapeKicad(std::string_view text) {
     return out;
 }
 
-KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
+KicadNetlist::KicadNetlist(std::string_view file, std::string* sideStore)
+    : file_(file), decoded_(sideStore != nullptr ? sideStore : &ownStore_) {
     // The fewest bytes a real netlist spends on each: a net with a code and
     // a name, a node with a reference and a pin, and so on.
     const size_t bytes = file.size();
@@ -305,6 +306,11 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     ReserveRecords(properties, bytes / 24, large);
     ReserveRecords(nets, bytes / 16, large);
     ReserveRecords(nodes, bytes / 12, large);
+}
+
+void KicadNetlist::addComponent(const KicadComponent& c) {
+    components.push_back(c);
+    if (mapping != nullptr) mapping->takeComponents();
 }
 
 bool HoldsControlOnceUnescaped(std::string_view text) {
@@ -321,15 +327,84 @@ Text KicadNetlist::note(Text value, size_t at) {
     return value;
 }
 
-std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist,
-                                           Design& design, bool kicadNetNames) {
+struct KicadMapping::State {
+    State(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design, bool kicadNetNames)
+        : path(path), text(text), netlist(netlist), design(design), kicadNetNames(kicadNetNames), store(design),
+          names(design, store) {}
+
+    const std::string& path;
+    std::string_view text;
+    KicadNetlist& netlist;
+    Design& design;
+    bool kicadNetNames;
+    TextStore store;
+    FirstNames names;
+    // The references of the parts kept off the board: neither they nor
+    // their pins are written. (Copies: the side store grows.)
+    std::set<std::string, std::less<>> offBoard;
+    size_t offBoardParts = 0;
+    std::vector<uint32_t> componentAt;  // the place of each of the design's components
+};
+
+KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
+                           bool kicadNetNames)
+    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames)) {
+    netlist.mapping = this;
+    // Room for the smallest components a file can hold, "(comp)" and
+    // "<comp/>", so that the array never grows by copying; what is never
+    // used is never touched.
+    const bool large = text.size() >= kLargeDesign;
+    ReserveRecords(design.components, text.size() / 6 + 1, large);
+    ReserveRecords(state_->componentAt, text.size() / 6 + 1, large);
+    ReserveRecords(design.properties, text.size() / 24, large);
+}
+
+KicadMapping::~KicadMapping() { state_->netlist.mapping = nullptr; }
+
+void KicadMapping::takeComponents() {
+    State& m = *state_;
+    KicadNetlist& netlist = m.netlist;
+    Design& design = m.design;
+    for (const KicadComponent& kc : netlist.components) {
+        if (IsOffBoard(netlist, design, kc)) {
+            m.offBoard.emplace(design.view(kc.ref));
+            ++m.offBoardParts;
+            continue;
+        }
+        Component c;
+        c.reference = m.store(kc.ref);
+        c.device = m.store(kc.value);
+        const size_t colon = design.view(kc.footprint).find(':');
+        c.type = m.store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
+        c.firstProperty = static_cast<uint32_t>(design.properties.size());
+        m.names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
+        for (uint32_t i = 0; i < kc.fieldCount; ++i) {
+            const KicadPair& field = netlist.fields[kc.firstField + i];
+            m.names.add(field.name, field.value);
+        }
+        for (uint32_t i = 0; i < kc.propertyCount; ++i) {
+            const KicadPair& property = netlist.properties[kc.firstProperty + i];
+            m.names.add(property.name, property.value);
+        }
+        c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
+        design.components.push_back(c);
+        m.componentAt.push_back(kc.at);
+    }
+    netlist.components.clear();
+    netlist.fields.clear();
+    netlist.properties.clear();
+}
+
+std::optional<SourceFault> KicadMapping::finish() {
+    State& m = *state_;
+    KicadNetlist& netlist = m.netlist;
+    Design& design = m.design;
+    TextStore& store = m.store;
+    takeComponents();
     // The codes first: a bad one writes nothing.
-    if (auto fault = CheckNetCodes(text, netlist)) return fault;
+    if (auto fault = CheckNetCodes(m.text, netlist)) return fault;
 
     design.schematic = std::string(netlist.view(netlist.designSource));
-    design.unescaped = std::move(netlist.decoded);
-    TextStore store(design);
-
     design.titleblock[kTitle] = store(netlist.title);
     design.titleblock[kDate] = store(netlist.date);
     design.titleblock[kRevision] = store(netlist.rev);
@@ -339,46 +414,12 @@ std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    const bool large = text.size() >= kLargeDesign;
-    ReserveRecords(design.components, netlist.components.size(), large);
+    const bool large = m.text.size() >= kLargeDesign;
     ReserveRecords(design.nets, netlist.nets.size(), large);
     ReserveRecords(design.pins, netlist.nodes.size(), large);
-    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), large);
 
-    // The references of the parts kept off the board: neither they nor
-    // their pins are written. (Copies: the side store grows below.)
-    std::set<std::string, std::less<>> offBoard;
-    for (const KicadComponent& kc : netlist.components) {
-        if (IsOffBoard(netlist, design, kc)) offBoard.emplace(design.view(kc.ref));
-    }
-    size_t offBoardParts = 0;
+    const std::set<std::string, std::less<>>& offBoard = m.offBoard;
     size_t offBoardNets = 0;
-
-    FirstNames names(design, store);
-    for (const KicadComponent& kc : netlist.components) {
-        if (!offBoard.empty() && IsOffBoard(netlist, design, kc)) {
-            ++offBoardParts;
-            continue;
-        }
-        Component c;
-        c.reference = store(kc.ref);
-        c.device = store(kc.value);
-        const size_t colon = design.view(kc.footprint).find(':');
-        c.type = store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
-        c.firstProperty = static_cast<uint32_t>(design.properties.size());
-        names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
-        for (uint32_t i = 0; i < kc.fieldCount; ++i) {
-            const KicadPair& field = netlist.fields[kc.firstField + i];
-            names.add(field.name, field.value);
-        }
-        for (uint32_t i = 0; i < kc.propertyCount; ++i) {
-            const KicadPair& property = netlist.properties[kc.firstProperty + i];
-            names.add(property.name, property.value);
-        }
-        c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
-        design.components.push_back(c);
-    }
-
     const Text kindL = Store(design, "L");
     const Text kindN = Store(design, "N");
     const Text className = Store(design, "Class");
@@ -393,7 +434,7 @@ std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_
         }
         Net n;
         const std::string_view name = design.view(kn.name);
-        const bool madeUp = !kicadNetNames && IsMadeUpName(name);
+        const bool madeUp = !m.kicadNetNames && IsMadeUpName(name);
         n.name = store(!madeUp && !name.empty() && name[0] == '/' ? Rest(kn.name, 1) : kn.name);
         n.kind = madeUp ? kindN : kindL;
         n.number = static_cast<int32_t>(NetCode(design.view(kn.code)));
@@ -416,26 +457,25 @@ std::optional<SourceFault> MapKicadNetlist(const std::string& path, std::string_
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (auto fault = CheckKicadContent(text, netlist, design)) return fault;
+    if (auto fault = CheckKicadContent(m.text, m.componentAt, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
-                              ? 0 : FirstControlPlace(text, netlist.firstControlAt);
+                              ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);
         const size_t n = store.changed();
         design.readerNotices.push_back(FaultLine(
-            path, FaultAt(text, at,
-                          std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
-                              " line breaks or other control characters; each run of them is written as one blank")));
+            m.path, FaultAt(m.text, at,
+                            std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
+                                " line breaks or other control characters; each run of them is written as one blank")));
     }
-    if (offBoardParts > 0) {
-        std::string notice = path + ": " + std::to_string(offBoardParts) +
-                             (offBoardParts == 1 ? " component is" : " components are") +
+    if (const size_t parts = m.offBoardParts; parts > 0) {
+        std::string notice = m.path + ": " + std::to_string(parts) + (parts == 1 ? " component is" : " components are") +
                              " kept off the board in KiCad (exclude_from_board); " +
-                             (offBoardParts == 1 ? "it is" : "they are") + " left out of the netlist with " +
-                             (offBoardParts == 1 ? "its" : "their") + " pins";
+                             (parts == 1 ? "it is" : "they are") + " left out of the netlist with " +
+                             (parts == 1 ? "its" : "their") + " pins";
         if (offBoardNets > 0) {
             notice += ", and so " + std::string(offBoardNets == 1 ? "is 1 net" : "are ") +
                       (offBoardNets == 1 ? "" : std::to_string(offBoardNets) + " nets") + " that only " +
-                      (offBoardParts == 1 ? "it was" : "they were") + " on";
+                      (parts == 1 ? "it was" : "they were") + " on";
         }
         design.readerNotices.push_back(std::move(notice));
     }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "kicad_netlist.h"
 #include "run/source_fault.h"
@@ -43,8 +44,9 @@ public:
 
     enum class Next { List, Close, Atom, End };
 
-    // What stands next, past any blanks.
-    Next next() {
+    // What stands next, past any blanks. (It and the two readers of atoms
+    // run for every item of the file, and are kept inline.)
+    [[gnu::always_inline]] Next next() {
         const char* p = s_.data() + pos_;
         const char* const end = s_.data() + s_.size();
         while (p < end && (kKinds[static_cast<unsigned char>(*p)] & kSpace)) ++p;
@@ -69,7 +71,7 @@ public:
         lastClose_ = pos_ - 1;
     }
     // The list that opened at `open` has no ')'.
-    bool unclosed(size_t open) {
+    [[gnu::noinline]] bool unclosed(size_t open) {
         return fail(pos_, "found end of file, expected ')' to close the '(' at " + placeWords(open) +
                               "; is the file cut short?");
     }
@@ -89,7 +91,7 @@ public:
     }
 
     // The atom at pos_.
-    bool atom(Atom& a) {
+    [[gnu::always_inline]] bool atom(Atom& a) {
         a = Atom{};
         a.at = pos_;
         const char* const data = s_.data();
@@ -119,7 +121,37 @@ public:
             }
         }
         pos_ = i;
-        return fail(pos_, "found end of file, expected '\"' to close the text that starts at " + placeWords(a.at));
+        return unclosedText(a.at);
+    }
+
+    // Past the atom at pos_, which nothing takes.
+    [[gnu::always_inline]] bool pass() {
+        const char* const data = s_.data();
+        const size_t size = s_.size();
+        size_t i = pos_;
+        if (data[i] != '"') {
+            while (i < size && !IsDelimiter(data[i])) ++i;
+            pos_ = i;
+            return true;
+        }
+        const size_t at = i;
+        for (++i; i < size; ++i) {
+            const char c = data[i];
+            if (c == '"') {
+                pos_ = i + 1;
+                return true;
+            }
+            if (c == '\\' && i + 1 < size) {
+                const char next = data[i + 1];
+                if (next == '"' || next == '\\' || next == 'n' || next == 'r') ++i;
+            }
+        }
+        pos_ = i;
+        return unclosedText(at);
+    }
+    // The quoted text that starts at `at` has no closing quote.
+    [[gnu::noinline]] bool unclosedText(size_t at) {
+        return fail(pos_, "found end of file, expected '\"' to close the text that starts at " + placeWords(at));
     }
 
     // The rest of the list that opened at `open`, with the lists in it, and its ')'.
@@ -133,11 +165,9 @@ public:
                     if (!enter(inner) || !skip(inner)) return false;
                     break;
                 }
-                case Next::Atom: {
-                    Atom a;
-                    if (!atom(a)) return false;
+                case Next::Atom:
+                    if (!pass()) return false;
                     break;
-                }
             }
         }
     }
@@ -275,18 +305,22 @@ private:
                     if (!cur_.enter(inner) || !cur_.keyword(keyword) || !onList(keyword, inner)) return false;
                     break;
                 }
-                case Cursor::Next::Atom: {
-                    Atom a;
-                    if (!cur_.atom(a)) return false;
-                    onAtom(a);
+                case Cursor::Next::Atom:
+                    if constexpr (std::is_same_v<OnAtom, std::nullptr_t>) {
+                        if (!cur_.pass()) return false;
+                    } else {
+                        Atom a;
+                        if (!cur_.atom(a)) return false;
+                        onAtom(a);
+                    }
                     break;
-                }
             }
         }
     }
+    // The lists of the list that opened at `open`; its atoms mean nothing.
     template <typename OnList>
     bool lists(size_t open, OnList onList) {
-        return items(open, onList, [](const Atom&) {});
+        return items(open, onList, nullptr);
     }
 
     // The atom's value, where KiCad's bare "~" is an empty one.
@@ -451,7 +485,7 @@ private:
         note(footprint);
         note(fieldControl);
         note(propertyControl);
-        netlist_.components.push_back(c);
+        netlist_.addComponent(c);
         return true;
     }
 

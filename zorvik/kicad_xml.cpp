@@ -13,6 +13,7 @@
 // and line end a blank. An element's text is its first run of character
 // data that is not white space alone, or its first CDATA section; comments
 // and processing instructions end a run and are otherwise passed over.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,12 +30,22 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-bool IsNameByte(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// Bytes by what they may be: XML's white space, the first byte of a name,
+// a byte of a name.
+constexpr uint8_t kSpace = 1, kNameStart = 2, kNameByte = 4;
+constexpr auto kKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) kinds[c] = kSpace;
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        if (start) kinds[c] = kNameStart | kNameByte;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') kinds[c] = kNameByte;
+    }
+    return kinds;
+}();
+bool IsSpace(char c) { return kKinds[static_cast<unsigned char>(c)] & kSpace; }
+bool IsNameStart(char c) { return kKinds[static_cast<unsigned char>(c)] & kNameStart; }
+bool IsNameByte(char c) { return kKinds[static_cast<unsigned char>(c)] & kNameByte; }
 
 void AppendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -133,6 +144,10 @@ private:
     bool atEnd() const { return pos_ >= s_.size(); }
     void skipSpace() {
         while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+    }
+    // Past the name at pos_.
+    void skipName() {
+        while (pos_ < s_.size() && IsNameByte(s_[pos_])) ++pos_;
     }
     std::string_view nameOf(const OpenElement& e) const { return s_.substr(e.nameAt, e.nameSize); }
     std::string toClose(const OpenElement& e) const {
@@ -251,23 +266,21 @@ bool XmlReader::characters() {
         pos_ = lt;
         return true;
     }
-    const std::string_view run = s_.substr(start, lt - start);
+    pos_ = lt;
+    size_t first = start;  // white space alone, the most of it, is no text
+    while (first < lt && IsSpace(s_[first])) ++first;
+    if (first == lt) return true;
+    const std::string_view run = s_.substr(first, lt - first);
     for (size_t amp = run.find('&'); amp != kNone; amp = run.find('&', amp + 1)) {
         if (run.compare(amp, 2, "&#") == 0) {
-            size_t at = start + amp;
+            size_t at = first + amp;
             if (!reference(at)) return false;
         }
     }
-    pos_ = lt;
-    TextSlot* slot = open_.back().slot;
-    if (slot != nullptr && !slot->found) {
-        size_t i = start;
-        while (i < lt && IsSpace(s_[i])) ++i;
-        if (i < lt) {  // white space alone is no text
-            slot->found = true;
-            slot->text = value(start, lt, false);
-            slot->at = start;
-        }
+    if (TextSlot* slot = open_.back().slot; slot != nullptr && !slot->found) {
+        slot->found = true;
+        slot->text = value(start, lt, false);
+        slot->at = start;
     }
     return true;
 }
@@ -449,7 +462,7 @@ bool XmlReader::twice(std::string_view tag) {
 
 bool XmlReader::startTag(size_t open) {
     const size_t nameAt = pos_;
-    while (pos_ < s_.size() && IsNameByte(s_[pos_])) ++pos_;
+    skipName();
     const std::string_view tag = s_.substr(nameAt, pos_ - nameAt);
     const auto closeIt = [&] { return "'>' or '/>' to close the tag <" + std::string(tag) + " at " + placeWords(open); };
     attributes_.clear();
@@ -475,7 +488,7 @@ bool XmlReader::startTag(size_t open) {
         if (!spaced) return expected(pos_, found(pos_), "a space before the attribute");
         Attribute a;
         a.nameAt = pos_;
-        while (pos_ < s_.size() && IsNameByte(s_[pos_])) ++pos_;
+        skipName();
         a.name = s_.substr(a.nameAt, pos_ - a.nameAt);
         const auto named = [&] { return std::string(a.name); };
         skipSpace();
@@ -517,13 +530,25 @@ bool XmlReader::startTag(size_t open) {
 
 bool XmlReader::endTag(size_t open) {
     ++pos_;  // '/'
+    // As it mostly stands: the open element's name and '>'.
+    if (!open_.empty()) {
+        const std::string_view name = nameOf(open_.back());
+        if (s_.compare(pos_, name.size(), name) == 0 && pos_ + name.size() < s_.size() && s_[pos_ + name.size()] == '>') {
+            pos_ += name.size() + 1;
+            const OpenElement e = open_.back();
+            open_.pop_back();
+            if (!notANetlist_) end(e);
+            rootEnded_ = open_.empty();
+            return true;
+        }
+    }
     const auto expectedHere = [&] {
         return open_.empty() ? std::string("no end tag, since no element is open") : toClose(open_.back());
     };
     if (atEnd()) return expectedAtEnd(open_.empty() ? "a tag name" : expectedHere());
     if (!IsNameStart(s_[pos_])) return expected(pos_, found(pos_), open_.empty() ? "a tag name" : expectedHere());
     const size_t nameAt = pos_;
-    while (pos_ < s_.size() && IsNameByte(s_[pos_])) ++pos_;
+    skipName();
     const std::string_view tag = s_.substr(nameAt, pos_ - nameAt);
     if (atEnd() && !open_.empty() && nameOf(open_.back()).starts_with(tag)) return expectedAtEnd(expectedHere());
     if (open_.empty() || tag != nameOf(open_.back())) return expected(open, "'</" + std::string(tag) + ">'", expectedHere());
@@ -765,7 +790,7 @@ void XmlReader::end(const OpenElement& e) {
             order(compControl_, fieldControl_);
             order(compControl_, propertyControl_);
             order(componentControl_, compControl_);
-            netlist_.components.push_back(comp_);
+            netlist_.addComponent(comp_);
             break;
         case Role::Net:
             net_.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - net_.firstNode;
