@@ -79,6 +79,11 @@ size_t NamedReference(std::string_view s, char& c) {
     return 0;
 }
 
+// Names are short and mostly differ in their first byte.
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 // What an element is to the netlist, from its parent's role and its name.
 enum class Role : uint8_t {
     Document, Skip, Export, Design, Sheet, TitleBlock, Comment, Components, Comp, Fields, Field, Property, Nets, Net,
@@ -87,9 +92,8 @@ enum class Role : uint8_t {
 };
 
 struct Attribute {
-    std::string_view name;
-    size_t nameAt = 0;
-    size_t start = 0, end = 0;  // the value, inside its quotes
+    std::string_view name;  // in the file
+    uint32_t start = 0, end = 0;  // the value, inside its quotes
 };
 
 // The text a record takes from the first element of a name: whether that
@@ -175,7 +179,7 @@ private:
     Text cdata(size_t start, size_t end);
     const Attribute* find(std::string_view name) const {
         for (const Attribute& a : attributes_) {
-            if (a.name == name) return &a;
+            if (SameName(a.name, name)) return &a;
         }
         return nullptr;
     }
@@ -267,20 +271,21 @@ bool XmlReader::characters() {
         return true;
     }
     pos_ = lt;
-    size_t first = start;  // white space alone, the most of it, is no text
-    while (first < lt && IsSpace(s_[first])) ++first;
-    if (first == lt) return true;
-    const std::string_view run = s_.substr(first, lt - first);
+    const std::string_view run = s_.substr(start, lt - start);
     for (size_t amp = run.find('&'); amp != kNone; amp = run.find('&', amp + 1)) {
         if (run.compare(amp, 2, "&#") == 0) {
-            size_t at = first + amp;
+            size_t at = start + amp;
             if (!reference(at)) return false;
         }
     }
     if (TextSlot* slot = open_.back().slot; slot != nullptr && !slot->found) {
-        slot->found = true;
-        slot->text = value(start, lt, false);
-        slot->at = start;
+        size_t first = start;
+        while (first < lt && IsSpace(s_[first])) ++first;
+        if (first < lt) {  // white space alone is no text
+            slot->found = true;
+            slot->text = value(start, lt, false);
+            slot->at = start;
+        }
     }
     return true;
 }
@@ -404,7 +409,7 @@ bool XmlReader::doctype(size_t open) {
 
 bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
     const char quote = s_[pos_];
-    a.start = pos_ + 1;
+    a.start = static_cast<uint32_t>(pos_ + 1);
     size_t close = s_.find(quote, a.start);
     const size_t limit = close == kNone ? s_.size() : close;
     // The first '<' in the value, and every reference before it.
@@ -424,7 +429,7 @@ bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
         return expectedAtEnd("the quote that closes the value of attribute " + std::string(a.name) + " at " +
                              placeWords(attributeAt));
     }
-    a.end = close;
+    a.end = static_cast<uint32_t>(close);
     pos_ = close + 1;
     return true;
 }
@@ -437,7 +442,7 @@ bool XmlReader::twice(std::string_view tag) {
     if (n <= 8) {
         for (size_t i = 0; i < n && firstOfTwice == kNone; ++i) {
             for (size_t k = i + 1; k < n; ++k) {
-                if (attributes_[k].name == attributes_[i].name) {
+                if (SameName(attributes_[k].name, attributes_[i].name)) {
                     firstOfTwice = i;
                     secondAt = k;
                     break;
@@ -457,7 +462,7 @@ bool XmlReader::twice(std::string_view tag) {
     }
     if (firstOfTwice == kNone) return true;
     const Attribute& a = attributes_[secondAt];
-    return fault(a.nameAt, "malformed XML: attribute \"" + std::string(a.name) + "\" given twice in <" + std::string(tag) + ">");
+    return fault(static_cast<size_t>(a.name.data() - s_.data()), "malformed XML: attribute \"" + std::string(a.name) + "\" given twice in <" + std::string(tag) + ">");
 }
 
 bool XmlReader::startTag(size_t open) {
@@ -487,20 +492,20 @@ bool XmlReader::startTag(size_t open) {
         if (!IsNameStart(c)) return expected(pos_, found(pos_), "an attribute name, " + closeIt());
         if (!spaced) return expected(pos_, found(pos_), "a space before the attribute");
         Attribute a;
-        a.nameAt = pos_;
+        const size_t attributeAt = pos_;
         skipName();
-        a.name = s_.substr(a.nameAt, pos_ - a.nameAt);
+        a.name = s_.substr(attributeAt, pos_ - attributeAt);
         const auto named = [&] { return std::string(a.name); };
-        skipSpace();
+        if (!atEnd() && s_[pos_] != '=') skipSpace();
         if (atEnd()) return expectedAtEnd("'=' after the attribute name " + named());
         if (s_[pos_] != '=') return expected(pos_, found(pos_), "'=' after the attribute name " + named());
         ++pos_;
-        skipSpace();
+        if (!atEnd() && s_[pos_] != '"' && s_[pos_] != '\'') skipSpace();
         if (atEnd()) return expectedAtEnd("the value of attribute " + named() + " in quotes");
         if (s_[pos_] != '"' && s_[pos_] != '\'') {
             return expected(pos_, found(pos_), "the value of attribute " + named() + " in quotes");
         }
-        if (!attributeValue(a, a.nameAt)) return false;
+        if (!attributeValue(a, attributeAt)) return false;
         attributes_.push_back(a);
     }
     if (open_.empty() && !rootSeen_) {
