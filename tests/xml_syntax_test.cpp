@@ -112,3 +112,19 @@ TEST(XmlReader, ReadsWhatItTakesAsPugixmlDoes) {
 }
 
 }  // namespace
+
+// The oracle itself must see the faults that once got through, or the
+// tests and the fuzzer that lean on it would hold the reader to nothing.
+namespace {
+
+TEST(XmlOracle, SeesWhatXmlForbidsAndPugixmlTakes) {
+    for (const char* text : {"<export a=\"<!--\" b=\"&#0;\" c=\"-->\"/>", "<export/>\njunk>", "junk<export/>",
+                             "<export a=\"1\" a=\"2\"/>", "<export>&#27;</export>", "<export/><export/>"}) {
+        EXPECT_FALSE(oracle::XmlRulesHold(text)) << text;
+        zorvik::KicadNetlist netlist(text);
+        EXPECT_TRUE(zorvik::ReadKicadXml(text, netlist)) << text;  // and the reader refuses it
+    }
+    EXPECT_TRUE(oracle::XmlRulesHold("<?xml version=\"1.0\"?>\n<!-- c --><export a=\"&#10;&amp;\">&#x41;</export>\n"));
+}
+
+}  // namespace
