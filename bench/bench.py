@@ -277,6 +277,8 @@ def measure_kicad(reader, gen, work, runs):
           ("XML, 1 000 000 fields on one component", fields10[1])]),
         ("JSON, 1 000 000 nets of one name", nets[2],
          [("s-expression, 1 000 000 nets of one name", nets[0]), ("XML, 1 000 000 nets of one name", nets[1])]),
+        ("JSON, 80 000 components (benchmark)", reference,
+         [("s-expression, 10 MB of (comp)", files["tiny.net"]), ("XML, 10 MB of <comp/>", files["tiny.xml"])]),
     ]
     header = ("MB", "read s", "MB/s", "x JSON", "peak MB", "peak/MB")
     print(f"{'design':<50}" + " ".join(f"{h:>9}" for h in header))

@@ -59,12 +59,12 @@ def _repeated(comps, nets, copies, comp_copy, net_copy):
 
 
 def _suffix(k):
-    return f"_{k}" if k else ""
+    return f"_c{k}" if k else ""
 
 
 def scale_sexpr(source, copies, path):
     """`source` with every component and net repeated `copies` times; copy k
-    has "_k" after every reference and net name, and net codes moved on."""
+    has "_ck" after every reference and net name, and net codes moved on."""
     text = open(source, encoding="utf-8").read()
     comps_at, comps_end = _section(text, "components")
     nets_at, nets_end = _section(text, "nets")
@@ -172,6 +172,21 @@ def nets_of_one_name(count, work):
     return sexpr, xml, js
 
 
+def tiny_components(megabytes, work):
+    """`megabytes` MB of the smallest components each form can write, one a
+    line: "(comp)" in an s-expression netlist, "<comp/>" in XML."""
+    sexpr = os.path.join(work, f"tiny-{megabytes}.net")
+    line = "(comp)\n"
+    count = megabytes * 10**6 // len(line)
+    _write(sexpr, ['(export (version "E")\n(components\n'] + [line] * count + ["))\n"])
+    xml = os.path.join(work, f"tiny-{megabytes}.xml")
+    line = "<comp/>\n"
+    count = megabytes * 10**6 // len(line)
+    _write(xml, ['<?xml version="1.0" encoding="UTF-8"?>\n<export version="E">\n<components>\n'] + [line] * count
+           + ["</components>\n</export>\n"])
+    return sexpr, xml
+
+
 def write_all(samples, work):
     """Every input of the benchmark's KiCad rows, by name."""
     files = {
@@ -184,6 +199,7 @@ def write_all(samples, work):
     files["fields10.net"], files["fields10.xml"], files["fields10.json"] = many_fields(1000000, work)
     files["atoms"] = bare_atoms(40, work)
     files["nets.net"], files["nets.xml"], files["nets.json"] = nets_of_one_name(1000000, work)
+    files["tiny.net"], files["tiny.xml"] = tiny_components(10, work)
     return files
 
 

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsimdjson-dev libcli11-dev libgtest-dev libpugixml-dev
+  libsimdjson-dev libcli11-dev libgtest-dev
+  # The tests hold the XML netlist reader to pugixml; the product does not link it.
+  libpugixml-dev
   # Net class patterns from KiCad projects are matched in linear time.
   libre2-dev
   # The one hash table of the library, the formatter and diff: Abseil's flat

@@ -187,6 +187,18 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"cr_line_ends", "<?xml version=\"1.0\"?>\r<export version=\"E\">\r  <nets>\r",
                 ":4:1: malformed XML: found end of file, expected '</nets>' to close the <nets> at 3:3; is the file "
                 "cut short?"},
+        // What only the parser once refused, or let pass, now worded where it stands.
+        Mistake{"text_before_the_root", "<?xml version=\"1.0\"?>\n- <export version=\"E\"/>\n",
+                ":2:1: malformed XML: text outside the root element"},
+        Mistake{"instruction_without_a_name", "<?xml version=\"1.0\"?>\n<export><? x?></export>\n",
+                ":2:11: malformed XML: found a space, expected a name after '<?'"},
+        Mistake{"document_type_inside_an_element", "<?xml version=\"1.0\"?>\n<export>\n<!DOCTYPE x>\n</export>\n",
+                ":3:1: malformed XML: found '<!DOCTYPE', expected no document type inside an element"},
+        Mistake{"document_type_cut_in_a_declaration", "<!DOCTYPE export [\n<!ENTITY x \"y>\n]>\n<export/>\n",
+                ":5:1: malformed XML: found end of file, expected '>' to close the <!DOCTYPE at 1:1; is the file cut "
+                "short?"},
+        Mistake{"wrong_root_read_to_its_end", "<?xml version=\"1.0\"?>\n<html>\n<p>\n</html>\n",
+                ":4:1: malformed XML: found '</html>', expected '</p>' to close the <p> at 3:1"},
         Mistake{"utf16", "\xFF\xFE<\0?\0x\0m\0"s, ": the design file is UTF-16 (little-endian) text; save it as UTF-8"},
         Mistake{"utf16_without_mark", "<\0?\0x\0m\0"s,
                 ": the design file is UTF-16 (little-endian) text; save it as UTF-8"},

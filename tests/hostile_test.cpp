@@ -365,6 +365,14 @@ INSTANTIATE_TEST_SUITE_P(
              SexprWith(SexprComp("R1") + SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1"))), "net",
              kPlain, 2, "design.net:4:14: reference \"R1\" is given to two components (the first at 3:14)", {},
              OldNetlistStays, {}},
+        // Placed by the component's own place, not by the place of the
+        // component at its index among all of them.
+        Case{"kicad_two_components_of_one_reference_after_one_off_the_board",
+             SexprWith("  (comp (ref \"LOGO1\") (property (name \"exclude_from_board\")))\n" + SexprComp("R1") +
+                           SexprComp("R1"),
+                       SexprNetOf("1", "A", SexprNode("R1", "1"))),
+             "net", kPlain, 2, "design.net:5:14: reference \"R1\" is given to two components (the first at 4:14)", {},
+             OldNetlistStays, {}},
         Case{"xml_two_components_of_one_reference",
              Xml("<components><comp ref=\"R1\"/>\n<comp ref=\"R1\"/></components>"), "xml", kPlain, 2,
              "design.xml:4:12: reference \"R1\" is given to two components (the first at 3:24)", {}, OldNetlistStays,

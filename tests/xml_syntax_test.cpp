@@ -1,30 +1,29 @@
-// The XML structure pass against pugixml: it reports the messages of the
-// netlists that pugixml refused, so it must never call bad what pugixml
-// takes, or a person would be sent to a fault that is not there. Random
-// changes to the KiCad XML golden try it.
+// The XML netlist reader against pugixml, on random changes to the KiCad XML
+// golden and to a real sample. It words every fault itself, so it must never
+// call bad what XML allows (what pugixml takes and XML's rules, checked on
+// pugixml's tree, allow), or a person would be sent to a fault that is not
+// there; and what it takes it must read exactly as pugixml's tree holds it,
+// text for text and place for place.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pugixml_netlist.h"
 #include "test_files.h"
-#include "zorvik/kicad_xml_stream.h"
-#include "zorvik/xml_syntax.h"
+#include "zorvik/kicad_netlist.h"
 
 namespace {
 
-TEST(XmlSyntax, NeverStricterThanTheParser) {
+TEST(XmlReader, NeverStricterThanXml) {
     const std::string golden = ReadFileOr(TARVEX_GOLDEN_DIR "/kicad-xml/design.json", "");
     ASSERT_FALSE(golden.empty());
-    zorvik::XmlSyntaxFault fault;
-    ASSERT_FALSE(zorvik::FindXmlSyntaxFault(golden.data(), golden.size(), fault)) << fault.message;
     static const char alphabet[] = {'<', '>', '/', '?', '!', '"', '\'', '=', ' ', '\n', 'a', '-', '[', ']', '&', ';'};
     std::mt19937 random(17);
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    int refused = 0, placed = 0;
+    int refused = 0;
     for (int round = 0; round < 10000; ++round) {
         std::string text = golden;
         for (int change = 0, n = static_cast<int>(pick(3)) + 1; change < n; ++change) {
@@ -36,62 +35,32 @@ TEST(XmlSyntax, NeverStricterThanTheParser) {
                 default: text[at] = c; break;
             }
         }
-        pugi::xml_document doc;
-        const bool parsed = static_cast<bool>(doc.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                                              pugi::encoding_utf8));
-        const bool faulty = zorvik::FindXmlSyntaxFault(text.data(), text.size(), fault);
-        if (parsed) {
-            EXPECT_FALSE(faulty) << fault.message << "\n" << text;
+        zorvik::KicadNetlist ours(text), tree(text);
+        const std::optional<SourceFault> fault = zorvik::ReadKicadXml(text, ours);
+        const bool allowed = oracle::PugixmlNetlist(text, tree).read() && oracle::XmlRulesHold(text);
+        if (allowed) {
+            EXPECT_FALSE(fault) << fault->words << "\n" << text;
         } else {
             ++refused;
-            placed += faulty ? 1 : 0;
         }
     }
-    // Most of what the parser refuses the pass places itself; the rest keeps
-    // the parser's own message.
-    EXPECT_GT(placed, refused * 3 / 4) << placed << " of " << refused;
-    std::cout << placed << " of " << refused << " refused netlists placed by the pass\n";
+    std::cout << refused << " changed netlists are not XML\n";
 }
-
-}  // namespace
-
-// The one-pass XML reader gives up on what it does not know and leaves the
-// file to the pugixml reader; what it does take it must read exactly as that
-// reader does, text for text and place for place. KiCad's own files it must
-// take. Random changes to the golden and to a real sample try it.
-namespace {
 
 struct Read {
     bool ok = false;
     std::vector<std::string> texts;  // every text of the neutral form, with its numbers
 };
 
-Read ReadWith(bool stream, const std::string& text) {
+Read ReadWith(bool ours, const std::string& text) {
     zorvik::KicadNetlist netlist(text);
-    std::string error;
     Read r;
-    r.ok = stream ? zorvik::ReadKicadXmlStream(text, netlist)
-                  : zorvik::ReadKicadXmlTree("design.xml", text, netlist, error);
-    if (!r.ok) return r;
-    const auto add = [&](zorvik::Text t) { r.texts.emplace_back(netlist.view(t)); };
-    for (zorvik::Text t : {netlist.title, netlist.date, netlist.rev, netlist.company, netlist.source}) add(t);
-    for (zorvik::Text t : netlist.comments) add(t);
-    for (const auto& c : netlist.components) {
-        add(c.ref), add(c.value), add(c.footprint);
-        r.texts.push_back(std::to_string(c.at) + " " + std::to_string(c.fieldCount) + " " + std::to_string(c.propertyCount));
-    }
-    for (const auto& f : netlist.fields) add(f.name), add(f.value);
-    for (const auto& p : netlist.properties) add(p.name), add(p.value);
-    for (const auto& n : netlist.nets) {
-        add(n.code), add(n.name), add(n.netClass);
-        r.texts.push_back(std::to_string(n.hasCode) + " " + std::to_string(n.codeAt) + " " + std::to_string(n.nodeCount));
-    }
-    for (const auto& n : netlist.nodes) add(n.ref), add(n.pin), add(n.pinfunction), r.texts.push_back(std::to_string(n.type));
-    r.texts.push_back(std::to_string(netlist.firstControlAt));
+    r.ok = ours ? !zorvik::ReadKicadXml(text, netlist) : oracle::PugixmlNetlist(text, netlist).read();
+    if (r.ok) r.texts = oracle::NetlistTexts(netlist);
     return r;
 }
 
-TEST(XmlStream, ReadsWhatItTakesAsThePugixmlReaderDoes) {
+TEST(XmlReader, ReadsWhatItTakesAsPugixmlDoes) {
     const std::string seeds[] = {
         ReadFileOr(TARVEX_GOLDEN_DIR "/kicad-xml/design.json", ""),
         ReadFileOr(TARVEX_KICAD_SAMPLES "/ScatteredDrifter__BullIso__pcb__pcb.xml", ""),
@@ -101,11 +70,18 @@ TEST(XmlStream, ReadsWhatItTakesAsThePugixmlReaderDoes) {
         "</design>\n<components><comp ref=\"R&#x31;\"><value>1k</value><fields><field name=\"F\">v&lt;</field>"
         "<field name=\"F\"> </field></fields><property name=\"P\" value='q\"'/><footprint>a:b</footprint></comp>"
         "</components>\n<nets><net code=\"1\" name=\"/N\" class=\"C\"><node ref=\"R1\" pin=\"1\" "
-        "pintype=\"power_in+no_connect\"/></net><net name=\"X\"/></nets>\n</export>\n"};
+        "pintype=\"power_in+no_connect\"/></net><net name=\"X\"/></nets>\n</export>\n",
+        // What KiCad never writes and XML allows: comments, instructions,
+        // CDATA, a document type, references of other names, mixed content.
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE export [<!ENTITY x \"y\">]>\n<!-- c -->\n<export>"
+        "<design><source><!-- s --> a.kicad_sch </source><sheet number = '1'><title_block><title><![CDATA[T\r\n<]]>"
+        "</title><date>d<?p q?>e</date></title_block></sheet></design><components><comp ref=\"R&nbsp;1\">"
+        "<value><b/>1k<b>2k</b></value><footprint>  <x/>  </footprint></comp></components><nets>"
+        "<net code=\"1\" name=\"&unknown;\"><node ref=\"R&nbsp;1\" pin=\"1\"/></net></nets></export>\n<!-- end -->\n"};
     static const char* const pieces[] = {"<", ">", "/>", "\"", "'", "=", " ", "\n", "\r", "&amp;", "&#10;",
                                          "&#0;", "&x;", "<!--c-->", "<![CDATA[x]]>", "<a/>", "</comp>",
                                          "<comp ref=\"Z\">", " ref=\"Q\"", "<node pin=\"2\"/>", "\t", "{slash}",
-                                         "<!--", "-->", "x>"};
+                                         "<!--", "-->", "x>", "<?p?>", "<![CDATA[", "]]>"};
     std::mt19937 random(29);
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     int taken = 0;
@@ -123,15 +99,32 @@ TEST(XmlStream, ReadsWhatItTakesAsThePugixmlReaderDoes) {
                     default: text.insert(at, text.substr(pick(text.size()), pick(40))); break;
                 }
             }
-            const Read fast = ReadWith(true, text);
-            if (!fast.ok) continue;
+            const Read ours = ReadWith(true, text);
+            if (!ours.ok) continue;
             ++taken;
+            ASSERT_TRUE(oracle::XmlRulesHold(text)) << text;
             const Read tree = ReadWith(false, text);
             ASSERT_TRUE(tree.ok) << text;
-            ASSERT_EQ(tree.texts, fast.texts) << text;
+            ASSERT_EQ(tree.texts, ours.texts) << text;
         }
     }
-    std::cout << taken << " changed netlists taken by the one-pass reader\n";
+    std::cout << taken << " changed netlists taken by the reader\n";
+}
+
+}  // namespace
+
+// The oracle itself must see the faults that once got through, or the
+// tests and the fuzzer that lean on it would hold the reader to nothing.
+namespace {
+
+TEST(XmlOracle, SeesWhatXmlForbidsAndPugixmlTakes) {
+    for (const char* text : {"<export a=\"<!--\" b=\"&#0;\" c=\"-->\"/>", "<export/>\njunk>", "junk<export/>",
+                             "<export a=\"1\" a=\"2\"/>", "<export>&#27;</export>", "<export/><export/>"}) {
+        EXPECT_FALSE(oracle::XmlRulesHold(text)) << text;
+        zorvik::KicadNetlist netlist(text);
+        EXPECT_TRUE(zorvik::ReadKicadXml(text, netlist)) << text;  // and the reader refuses it
+    }
+    EXPECT_TRUE(oracle::XmlRulesHold("<?xml version=\"1.0\"?>\n<!-- c --><export a=\"&#10;&amp;\">&#x41;</export>\n"));
 }
 
 }  // namespace

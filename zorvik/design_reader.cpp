@@ -37,17 +37,20 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
                std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
-        error = path + ":" + LineAndColumn(text.data(), bad) + ": the design file is not valid UTF-8";
+        error = FaultLine(path, FaultAt(text, bad, "the design file is not valid UTF-8"));
         return false;
     }
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        error = path + ":" + LineAndColumn(text.data(), nul) + ": the design file holds a NUL character";
+        error = FaultLine(path, FaultAt(text, nul, "the design file holds a NUL character"));
         return false;
     }
-    KicadNetlist netlist(text);
-    bool ok = form == DesignForm::KicadSexpr ? ReadKicadSexpr(path, text, netlist, error)
-                                             : ReadKicadXml(path, text, netlist, error);
-    if (ok) ok = MapKicadNetlist(path, text, netlist, design, error, kicadNetNames);
+    KicadNetlist netlist(text, &design.unescaped);
+    KicadMapping mapping(path, text, netlist, design, kicadNetNames);
+    std::optional<SourceFault> fault =
+        form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
+    if (!fault) fault = mapping.finish();
+    if (fault) error = FaultLine(path, *fault);
+    const bool ok = !fault;
     design.fromKicad = ok;
     if (ok && ruleInputs != nullptr) {
         // The netlist's texts now lie in the design's stores. The class

@@ -60,7 +60,8 @@ std::string InWords(std::string_view text, size_t at) {
 // places, sized once. Every pin asks it, so it costs little more than a pass.
 class ReferenceTable {
 public:
-    ReferenceTable(const Design& design) : places_(ReferenceOf{&design}, design.components.size()) {}
+    // Sized for the components that have a reference: only they are added.
+    explicit ReferenceTable(const Design& design) : places_(ReferenceOf{&design}, NamedCount(design)) {}
     // The index of the component of reference `ref`; with `add` (index
     // `index`) it is added when it is not there, and `index` comes back.
     size_t find(std::string_view ref, bool add = false, size_t index = 0) {
@@ -70,6 +71,11 @@ public:
     static constexpr size_t kNone = SIZE_MAX;
 
 private:
+    static size_t NamedCount(const Design& design) {
+        size_t named = 0;
+        for (const Component& c : design.components) named += c.reference.length() > 0 ? 1 : 0;
+        return named;
+    }
     struct ReferenceOf {
         std::string_view operator()(uint32_t component) const {
             return design->view(design->components[component].reference);
@@ -86,8 +92,8 @@ std::string PinInWords(std::string_view id, std::string_view ref) {
 
 }  // namespace
 
-bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                       std::string& error) {
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::vector<uint32_t>& componentAt,
+                                             Design& design) {
     FaultLines faults(design.faults);
 
     // Two components of one reference would be one part on the board, with
@@ -96,16 +102,14 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
     ReferenceTable references(design);
     for (size_t i = 0; i < design.components.size(); ++i) {
         const std::string_view ref = design.view(design.components[i].reference);
-        const size_t at = netlist.components[i].at;
+        const size_t at = componentAt[i];
         if (ref.empty()) {
             faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
             continue;
         }
         if (const size_t first = references.find(ref, true, i); first != i) {
-            error = path + ":" + LineAndColumn(text.data(), at) + ": reference \"" + std::string(ref) +
-                    "\" is given to two components (the first at " +
-                    LineAndColumn(text.data(), netlist.components[first].at) + ")";
-            return false;
+            return FaultAt(text, at, "reference \"" + std::string(ref) + "\" is given to two components (the first at " +
+                                         LineAndColumn(text.data(), componentAt[first]) + ")");
         }
     }
 
@@ -168,7 +172,7 @@ bool CheckKicadContent(const std::string& path, std::string_view text, const Kic
         net.pinCount = kept - net.firstPin;
     }
     design.pins.resize(kept);
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace zorvik

@@ -86,8 +86,8 @@ namespace {
 // in the nets.
 constexpr std::string_view kOffBoard = "exclude_from_board";
 
-// (The netlist's decoded texts have moved into the design by then: its texts
-// are read through the design.)
+// (The netlist's side store is the design's: its texts are read through the
+// design.)
 bool IsOffBoard(const KicadNetlist& netlist, const Design& design, const KicadComponent& kc) {
     for (uint32_t i = 0; i < kc.propertyCount; ++i) {
         if (design.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
@@ -167,9 +167,7 @@ private:
 
 // Every net has a code, a number from 0 to 2^31 - 1, and no two nets share
 // one: the codes of the nets, sorted with each net's place in the list.
-bool CheckNetCodes(const std::string& path, std::string_view text, const KicadNetlist& netlist,
-                   std::string& error) {
-    const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
+std::optional<SourceFault> CheckNetCodes(std::string_view text, const KicadNetlist& netlist) {
     const size_t n = netlist.nets.size();
     size_t bad = n;  // the first net without a good code
     std::vector<uint64_t> codes;  // code << 32 | the net's index
@@ -192,17 +190,18 @@ bool CheckNetCodes(const std::string& path, std::string_view text, const KicadNe
     }
     if (bad < twice) {
         const KicadNet& kn = netlist.nets[bad];
-        error = !kn.hasCode ? place(kn.codeAt) + ": a net without a code"
-                            : place(kn.codeAt) + ": net code \"" + std::string(netlist.view(kn.code)) +
-                                  "\" is not a number from 0 to 2147483647";
-        return false;
+        return FaultAt(text, kn.codeAt,
+                       !kn.hasCode ? std::string("a net without a code")
+                                   : "net code \"" + std::string(netlist.view(kn.code)) +
+                                         "\" is not a number from 0 to 2147483647");
     }
     if (twice < n) {
-        error = place(netlist.nets[twice].codeAt) + ": net code " + std::to_string(NetCode(netlist.view(netlist.nets[twice].code))) +
-                " is given to two nets (the first at " + LineAndColumn(text.data(), netlist.nets[first].codeAt) + ")";
-        return false;
+        return FaultAt(text, netlist.nets[twice].codeAt,
+                       "net code " + std::to_string(NetCode(netlist.view(netlist.nets[twice].code))) +
+                           " is given to two nets (the first at " +
+                           LineAndColumn(text.data(), netlist.nets[first].codeAt) + ")");
     }
-    return true;
+    return std::nullopt;
 }
 
 // Where, in the text written at `at` in the file, the first character lies
@@ -286,7 +285,8 @@ std::string UnescapeKicad(std::string_view text) {
     return out;
 }
 
-KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
+KicadNetlist::KicadNetlist(std::string_view file, std::string* sideStore)
+    : file_(file), decoded_(sideStore != nullptr ? sideStore : &ownStore_) {
     // The fewest bytes a real netlist spends on each: a net with a code and
     // a name, a node with a reference and a pin, and so on.
     const size_t bytes = file.size();
@@ -295,6 +295,11 @@ KicadNetlist::KicadNetlist(std::string_view file) : file_(file) {
     ReserveRecords(properties, bytes / 24, bytes);
     ReserveRecords(nets, bytes / 16, bytes);
     ReserveRecords(nodes, bytes / 12, bytes);
+}
+
+void KicadNetlist::addComponent(const KicadComponent& c) {
+    components.push_back(c);
+    if (mapping != nullptr) mapping->takeComponents();
 }
 
 bool HoldsControlOnceUnescaped(std::string_view text) {
@@ -311,16 +316,83 @@ Text KicadNetlist::note(Text value, size_t at) {
     return value;
 }
 
-bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                     std::string& error, bool kicadNetNames) {
-    const auto place = [&](size_t at) { return path + ":" + LineAndColumn(text.data(), std::min(at, text.size())); };
+struct KicadMapping::State {
+    State(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design, bool kicadNetNames)
+        : path(path), text(text), netlist(netlist), design(design), kicadNetNames(kicadNetNames), store(design),
+          names(design, store) {}
+
+    const std::string& path;
+    std::string_view text;
+    KicadNetlist& netlist;
+    Design& design;
+    bool kicadNetNames;
+    TextStore store;
+    FirstNames names;
+    // The references of the parts kept off the board: neither they nor
+    // their pins are written. (Copies: the side store grows.)
+    std::set<std::string, std::less<>> offBoard;
+    size_t offBoardParts = 0;
+    std::vector<uint32_t> componentAt;  // the place of each of the design's components
+};
+
+KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
+                           bool kicadNetNames)
+    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames)) {
+    netlist.mapping = this;
+    // Room for the smallest components a file can hold, "(comp)" and
+    // "<comp/>", so that the array never grows by copying; what is never
+    // used is never touched.
+    ReserveRecords(design.components, text.size() / 6 + 1, text.size());
+    ReserveRecords(state_->componentAt, text.size() / 6 + 1, text.size());
+    ReserveRecords(design.properties, text.size() / 24, text.size());
+}
+
+KicadMapping::~KicadMapping() { state_->netlist.mapping = nullptr; }
+
+void KicadMapping::takeComponents() {
+    State& m = *state_;
+    KicadNetlist& netlist = m.netlist;
+    Design& design = m.design;
+    for (const KicadComponent& kc : netlist.components) {
+        if (IsOffBoard(netlist, design, kc)) {
+            m.offBoard.emplace(design.view(kc.ref));
+            ++m.offBoardParts;
+            continue;
+        }
+        Component c;
+        c.reference = m.store(kc.ref);
+        c.device = m.store(kc.value);
+        const size_t colon = design.view(kc.footprint).find(':');
+        c.type = m.store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
+        c.firstProperty = static_cast<uint32_t>(design.properties.size());
+        m.names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
+        for (uint32_t i = 0; i < kc.fieldCount; ++i) {
+            const KicadPair& field = netlist.fields[kc.firstField + i];
+            m.names.add(field.name, field.value);
+        }
+        for (uint32_t i = 0; i < kc.propertyCount; ++i) {
+            const KicadPair& property = netlist.properties[kc.firstProperty + i];
+            m.names.add(property.name, property.value);
+        }
+        c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
+        design.components.push_back(c);
+        m.componentAt.push_back(kc.at);
+    }
+    netlist.components.clear();
+    netlist.fields.clear();
+    netlist.properties.clear();
+}
+
+std::optional<SourceFault> KicadMapping::finish() {
+    State& m = *state_;
+    KicadNetlist& netlist = m.netlist;
+    Design& design = m.design;
+    TextStore& store = m.store;
+    takeComponents();
     // The codes first: a bad one writes nothing.
-    if (!CheckNetCodes(path, text, netlist, error)) return false;
+    if (auto fault = CheckNetCodes(m.text, netlist)) return fault;
 
     design.schematic = std::string(netlist.view(netlist.designSource));
-    design.unescaped = std::move(netlist.decoded);
-    TextStore store(design);
-
     design.titleblock[kTitle] = store(netlist.title);
     design.titleblock[kDate] = store(netlist.date);
     design.titleblock[kRevision] = store(netlist.rev);
@@ -330,45 +402,11 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         design.titleblock[kAddress1 + i] = store(netlist.comments[i]);
     }
 
-    ReserveRecords(design.components, netlist.components.size(), text.size());
-    ReserveRecords(design.nets, netlist.nets.size(), text.size());
-    ReserveRecords(design.pins, netlist.nodes.size(), text.size());
-    ReserveRecords(design.properties, netlist.fields.size() + netlist.properties.size() + netlist.nets.size(), text.size());
+    ReserveRecords(design.nets, netlist.nets.size(), m.text.size());
+    ReserveRecords(design.pins, netlist.nodes.size(), m.text.size());
 
-    // The references of the parts kept off the board: neither they nor
-    // their pins are written. (Copies: the side store grows below.)
-    std::set<std::string, std::less<>> offBoard;
-    for (const KicadComponent& kc : netlist.components) {
-        if (IsOffBoard(netlist, design, kc)) offBoard.emplace(design.view(kc.ref));
-    }
-    size_t offBoardParts = 0;
+    const std::set<std::string, std::less<>>& offBoard = m.offBoard;
     size_t offBoardNets = 0;
-
-    FirstNames names(design, store);
-    for (const KicadComponent& kc : netlist.components) {
-        if (!offBoard.empty() && IsOffBoard(netlist, design, kc)) {
-            ++offBoardParts;
-            continue;
-        }
-        Component c;
-        c.reference = store(kc.ref);
-        c.device = store(kc.value);
-        const size_t colon = design.view(kc.footprint).find(':');
-        c.type = store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
-        c.firstProperty = static_cast<uint32_t>(design.properties.size());
-        names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
-        for (uint32_t i = 0; i < kc.fieldCount; ++i) {
-            const KicadPair& field = netlist.fields[kc.firstField + i];
-            names.add(field.name, field.value);
-        }
-        for (uint32_t i = 0; i < kc.propertyCount; ++i) {
-            const KicadPair& property = netlist.properties[kc.firstProperty + i];
-            names.add(property.name, property.value);
-        }
-        c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
-        design.components.push_back(c);
-    }
-
     const Text kindL = Store(design, "L");
     const Text kindN = Store(design, "N");
     const Text className = Store(design, "Class");
@@ -383,7 +421,7 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         }
         Net n;
         const std::string_view name = design.view(kn.name);
-        const bool madeUp = !kicadNetNames && IsMadeUpName(name);
+        const bool madeUp = !m.kicadNetNames && IsMadeUpName(name);
         n.name = store(!madeUp && !name.empty() && name[0] == '/' ? Rest(kn.name, 1) : kn.name);
         n.kind = madeUp ? kindN : kindL;
         n.number = static_cast<int32_t>(NetCode(design.view(kn.code)));
@@ -406,28 +444,29 @@ bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlis
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (!CheckKicadContent(path, text, netlist, design, error)) return false;
+    if (auto fault = CheckKicadContent(m.text, m.componentAt, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
-                              ? 0 : FirstControlPlace(text, netlist.firstControlAt);
+                              ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);
         const size_t n = store.changed();
-        design.readerNotices.push_back(place(at) + ": " + std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
-                              " line breaks or other control characters; each run of them is written as one blank");
+        design.readerNotices.push_back(FaultLine(
+            m.path, FaultAt(m.text, at,
+                            std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
+                                " line breaks or other control characters; each run of them is written as one blank")));
     }
-    if (offBoardParts > 0) {
-        std::string notice = path + ": " + std::to_string(offBoardParts) +
-                             (offBoardParts == 1 ? " component is" : " components are") +
+    if (const size_t parts = m.offBoardParts; parts > 0) {
+        std::string notice = m.path + ": " + std::to_string(parts) + (parts == 1 ? " component is" : " components are") +
                              " kept off the board in KiCad (exclude_from_board); " +
-                             (offBoardParts == 1 ? "it is" : "they are") + " left out of the netlist with " +
-                             (offBoardParts == 1 ? "its" : "their") + " pins";
+                             (parts == 1 ? "it is" : "they are") + " left out of the netlist with " +
+                             (parts == 1 ? "its" : "their") + " pins";
         if (offBoardNets > 0) {
             notice += ", and so " + std::string(offBoardNets == 1 ? "is 1 net" : "are ") +
                       (offBoardNets == 1 ? "" : std::to_string(offBoardNets) + " nets") + " that only " +
-                      (offBoardParts == 1 ? "it was" : "they were") + " on";
+                      (parts == 1 ? "it was" : "they were") + " on";
         }
         design.readerNotices.push_back(std::move(notice));
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace zorvik

@@ -4,15 +4,22 @@
 // The neutral form holds no text of its own: each of its texts is a Text
 // (design.h) that points into the file's bytes, or, where the form's own
 // escapes ("\"" in an s-expression, "&amp;" in XML) had to be undone, into
-// `decoded`, which becomes the design's side store when it is mapped.
+// its side store, which is the design's own when it is read for a design.
+//
+// While a design is read, each component is mapped onto the design as soon
+// as the reader has it (KicadMapping), and the neutral form keeps none: a
+// file of many small components holds them once in memory, not twice.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "design.h"
+#include "run/source_fault.h"
 
 namespace zorvik {
 
@@ -47,34 +54,46 @@ struct KicadNet {
     bool leftOut = false;  // set by the mapping: every pin is on parts kept off the board
 };
 
+class KicadMapping;
+
 struct KicadNetlist {
     Text designSource;  // the root schematic's path, as the design names it
     Text title, date, rev, company, source;
     Text comments[4];
+    // The components read and not yet mapped (with a mapping, none once
+    // each is read), and the fields and properties of those components.
     std::vector<KicadComponent> components;
     std::vector<KicadPair> fields;      // each component's fields, in a row
     std::vector<KicadPair> properties;  // each component's properties, in a row
     std::vector<KicadNet> nets;
     std::vector<KicadNode> nodes;
-    std::string decoded;  // texts that held the form's own escapes, undone
     // Where the first text lies that holds a control character once KiCad's
     // escapes are undone; npos when none does.
     size_t firstControlAt = std::string_view::npos;
+    // What takes each component as it is read; none: they stay in `components`.
+    KicadMapping* mapping = nullptr;
 
     // Room for the records a file of this size is likely to hold, so that
     // the arrays seldom grow by copying; what is never used is never touched.
-    explicit KicadNetlist(std::string_view file);
+    // The texts whose escapes are undone go to `sideStore`, or with none to
+    // the netlist's own.
+    explicit KicadNetlist(std::string_view file, std::string* sideStore = nullptr);
+    KicadNetlist(const KicadNetlist&) = delete;
+    KicadNetlist& operator=(const KicadNetlist&) = delete;
 
     std::string_view view(Text t) const {
-        const char* store = (t.size & Text::kInSideStore) ? decoded.data() : file_.data();
+        const char* store = (t.size & Text::kInSideStore) ? decoded_->data() : file_.data();
         return std::string_view(store + t.offset, t.length());
     }
+    // The reader has read a component, whose fields and properties are the
+    // last in their arrays.
+    void addComponent(const KicadComponent& c);
     // A text of the file, as it stands at [at, at + size).
     static Text inFile(size_t at, size_t size) { return {static_cast<uint32_t>(at), static_cast<uint32_t>(size)}; }
     // Appends `text` to the decoded texts.
     Text keep(std::string_view text) {
-        const Text t{static_cast<uint32_t>(decoded.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-        decoded.append(text);
+        const Text t{static_cast<uint32_t>(decoded_->size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
+        decoded_->append(text);
         return t;
     }
     // Notes `value`, a text read at `at` in the file, and hands it on.
@@ -82,39 +101,59 @@ struct KicadNetlist {
 
 private:
     std::string_view file_;
+    std::string ownStore_;
+    std::string* decoded_;  // texts that held the form's own escapes, undone
 };
 
 // KiCad's pin types onto ours: input 0, bidirectional 1, output 2, open
 // collector 3, passive 4, tri-state 5, open emitter 6, power 7.
 uint8_t KicadPinType(std::string_view pintype);
 
-// Each reader takes the whole file; on failure it sets `error` to one line
-// with the file, line and column.
-bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
-bool ReadKicadXml(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error);
+// Each reader takes the whole file, and on failure gives the first fault
+// in it, its place and words.
+std::optional<SourceFault> ReadKicadSexpr(std::string_view text, KicadNetlist& netlist);
+std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& netlist);
 
-// Maps the netlist onto the design the library serves: components, nets,
-// pins and the titleblock, with KiCad's text escapes undone. Each run of
-// control characters in a text becomes one blank (multi-line field texts are
-// common), which `design.readerNotices` then tells. A net code that is
-// missing, not a number from 0 to 2^31 - 1, or given twice stops the read:
-// a made-up number could join two nets. `text` is the file, for places; the
-// netlist's decoded texts move into the design.
+// Maps the netlist onto the design the library serves, as it is read:
+// components, nets, pins and the titleblock, with KiCad's text escapes
+// undone. The netlist's side store must be the design's (`unescaped`). Each
+// run of control characters in a text becomes one blank (multi-line field
+// texts are common), which `design.readerNotices` then tells. A net code
+// that is missing, not a number from 0 to 2^31 - 1, or given twice stops
+// the read: a made-up number could join two nets. `text` is the file, for
+// places, and `path` its name in the notices.
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
 // Components KiCad keeps off the board (a property "exclude_from_board") are
 // left out, with their pins, and so is a net of no other pins (its
 // `leftOut` is set); a line of `design.readerNotices` says how many.
-bool MapKicadNetlist(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                     std::string& error, bool kicadNetNames = false);
+class KicadMapping {
+public:
+    // Sets itself as the netlist's mapping.
+    KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
+                 bool kicadNetNames = false);
+    ~KicadMapping();
+    KicadMapping(const KicadMapping&) = delete;
+    KicadMapping& operator=(const KicadMapping&) = delete;
+
+    // Maps the components read so far and empties the netlist's arrays of them.
+    void takeComponents();
+    // Once the file is read: the rest of the design, and its checks.
+    std::optional<SourceFault> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // What the mapped design holds that KiCad never writes: two components of
 // one reference stop the read (the board would get one part with the pins
 // of both); a component without a reference, a pin of no component, a pin
 // without number and name, and a pin listed twice in one net become lines
-// of `design.faults` (the repeated pin is dropped).
-bool CheckKicadContent(const std::string& path, std::string_view text, const KicadNetlist& netlist, Design& design,
-                       std::string& error);
+// of `design.faults` (the repeated pin is dropped). `componentAt` is the
+// place in `text` of each of the design's components.
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::vector<uint32_t>& componentAt,
+                                             Design& design);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

@@ -4,30 +4,232 @@
 // ordinary character) and write "~" for an empty value; later versions quote
 // every value. Inside quotes the escapes are \" \\ \n and \r.
 //
-// The file is read in one pass that keeps no tree: each list learns from its
-// parent's role and its own keyword (its first atom) what it is, and hands
-// the texts it holds straight to the record being read. The lists that mean
+// The file is read in one pass that keeps no tree: a small cursor walks the
+// lists (enter a list, read its keyword, read an atom, skip the rest), and
+// each kind of record is read by one function that knows which lists it
+// holds and hands their texts straight to the record. The lists that mean
 // nothing here are only checked. Where the file names a thing twice, the
 // first list of the name counts, and a text is the first atom after the
 // keyword, past any lists before it.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "kicad_netlist.h"
-#include "source_position.h"
+#include "run/source_fault.h"
 
 namespace zorvik {
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-// What a list is, from its parent's role and its keyword.
-enum class Role {
-    Top, Export, Skip, Text,
-    Design, Sheet, TitleBlock, Comment,
-    Components, Comp, Fields, Field, Property,
-    Nets, Net, Node,
+// An atom as it stands: [start, end) of its bytes inside any quotes.
+struct Atom {
+    size_t at = 0;  // its first byte, the quote of a quoted atom
+    size_t start = 0, end = 0;
+    bool quoted = false;
+    bool escaped = false;  // holds \" \\ \n or \r
+};
+
+// The lists and atoms of the file in their order, and the faults of its
+// grammar. It knows nothing of what a list means.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text) : s_(text) {
+        if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
+    }
+
+    enum class Next { List, Close, Atom, End };
+
+    // What stands next, past any blanks. (It and the two readers of atoms
+    // run for every item of the file, and are kept inline.)
+    [[gnu::always_inline]] Next next() {
+        const char* p = s_.data() + pos_;
+        const char* const end = s_.data() + s_.size();
+        while (p < end && (kKinds[static_cast<unsigned char>(*p)] & kSpace)) ++p;
+        pos_ = static_cast<size_t>(p - s_.data());
+        if (p == end) return Next::End;
+        return *p == '(' ? Next::List : *p == ')' ? Next::Close : Next::Atom;
+    }
+    size_t pos() const { return pos_; }
+
+    // Into the list that opens at pos_; `open` is its '('.
+    bool enter(size_t& open) {
+        if (depth_ > kMaxDepth) return fail(pos_, "the netlist is nested too deeply");
+        open = pos_++;
+        ++depth_;
+        return true;
+    }
+    // Past the ')' at pos_, which closes the list that opened at `open`.
+    void leave(size_t open) {
+        ++pos_;
+        --depth_;
+        lastOpen_ = open;
+        lastClose_ = pos_ - 1;
+    }
+    // The list that opened at `open` has no ')'.
+    [[gnu::noinline]] bool unclosed(size_t open) {
+        return fail(pos_, "found end of file, expected ')' to close the '(' at " + placeWords(open) +
+                              "; is the file cut short?");
+    }
+
+    // The list's keyword, its first atom; empty when a list or its end comes first.
+    bool keyword(std::string_view& word) {
+        word = {};
+        if (next() != Next::Atom) return true;
+        Atom a;
+        if (!atom(a)) return false;
+        if (a.escaped) {
+            word = scratch_ = decode(a);
+        } else if (!(!a.quoted && a.end - a.start == 1 && s_[a.start] == '~')) {
+            word = s_.substr(a.start, a.end - a.start);
+        }
+        return true;
+    }
+
+    // The atom at pos_.
+    [[gnu::always_inline]] bool atom(Atom& a) {
+        a = Atom{};
+        a.at = pos_;
+        const char* const data = s_.data();
+        const size_t size = s_.size();
+        size_t i = pos_;
+        if (data[i] != '"') {
+            a.start = i;
+            while (i < size && !IsDelimiter(data[i])) ++i;
+            a.end = pos_ = i;
+            return true;
+        }
+        a.quoted = true;
+        a.start = ++i;
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c == '"') {
+                a.end = i;
+                pos_ = i + 1;
+                return true;
+            }
+            if (c == '\\' && i + 1 < size) {
+                const char next = data[i + 1];
+                if (next == '"' || next == '\\' || next == 'n' || next == 'r') {
+                    a.escaped = true;
+                    ++i;
+                }
+            }
+        }
+        pos_ = i;
+        return unclosedText(a.at);
+    }
+
+    // Past the atom at pos_, which nothing takes.
+    [[gnu::always_inline]] bool pass() {
+        const char* const data = s_.data();
+        const size_t size = s_.size();
+        size_t i = pos_;
+        if (data[i] != '"') {
+            while (i < size && !IsDelimiter(data[i])) ++i;
+            pos_ = i;
+            return true;
+        }
+        const size_t at = i;
+        for (++i; i < size; ++i) {
+            const char c = data[i];
+            if (c == '"') {
+                pos_ = i + 1;
+                return true;
+            }
+            if (c == '\\' && i + 1 < size) {
+                const char next = data[i + 1];
+                if (next == '"' || next == '\\' || next == 'n' || next == 'r') ++i;
+            }
+        }
+        pos_ = i;
+        return unclosedText(at);
+    }
+    // The quoted text that starts at `at` has no closing quote.
+    [[gnu::noinline]] bool unclosedText(size_t at) {
+        return fail(pos_, "found end of file, expected '\"' to close the text that starts at " + placeWords(at));
+    }
+
+    // The rest of the list that opened at `open`, with the lists in it, and its ')'.
+    bool skip(size_t open) {
+        for (;;) {
+            switch (next()) {
+                case Next::End: return unclosed(open);
+                case Next::Close: leave(open); return true;
+                case Next::List: {
+                    size_t inner = 0;
+                    if (!enter(inner) || !skip(inner)) return false;
+                    break;
+                }
+                case Next::Atom:
+                    if (!pass()) return false;
+                    break;
+            }
+        }
+    }
+
+    // The bytes of an atom that holds escapes, with them undone.
+    std::string decode(const Atom& a) const {
+        std::string out;
+        for (size_t i = a.start; i < a.end; ++i) {
+            char c = s_[i];
+            if (c == '\\' && i + 1 < a.end) {
+                const char next = s_[i + 1];
+                if (next == '"' || next == '\\') c = next, ++i;
+                else if (next == 'n') c = '\n', ++i;
+                else if (next == 'r') c = '\r', ++i;
+            }
+            out += c;
+        }
+        return out;
+    }
+
+    // What stands at `at`, in words.
+    std::string found(size_t at) const {
+        if (at >= s_.size()) return "end of file";
+        const auto c = static_cast<unsigned char>(s_[at]);
+        if (c == '"') return "a text";
+        if (c < 0x20 || c == 0x7F) return "a control character";
+        size_t end = at;
+        while (end < s_.size() && end - at < 24 && !IsDelimiter(s_[end])) ++end;
+        if (end == at) end = at + 1;
+        return "'" + std::string(s_.substr(at, end - at)) + (end < s_.size() && !IsDelimiter(s_[end]) ? "...'" : "'");
+    }
+    std::string placeWords(size_t at) const {
+        const TextPlace p = PlaceOf(s_, at);
+        return std::to_string(p.line) + ":" + std::to_string(p.column);
+    }
+    bool fail(size_t at, std::string words) {
+        fault_ = FaultAt(s_, at, std::move(words));
+        return false;
+    }
+    std::optional<SourceFault>& fault() { return fault_; }
+    // The '(' and ')' of the list closed last.
+    size_t lastOpen() const { return lastOpen_; }
+    size_t lastClose() const { return lastClose_; }
+
+private:
+    // Bytes by what they do: end a bare atom, or count as space between items.
+    static constexpr uint8_t kDelimiter = 1, kSpace = 2;
+    static constexpr auto kKinds = [] {
+        std::array<uint8_t, 256> kinds{};
+        for (unsigned char c : {'(', ')', '"', ' ', '\t', '\r', '\n'}) kinds[c] |= kDelimiter;
+        for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\v'}) kinds[c] |= kSpace;
+        return kinds;
+    }();
+    static bool IsDelimiter(char c) { return kKinds[static_cast<unsigned char>(c)] & kDelimiter; }
+    static constexpr int kMaxDepth = 200;
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    int depth_ = 0;
+    size_t lastOpen_ = 0, lastClose_ = 0;
+    std::string scratch_;
+    std::optional<SourceFault> fault_;
 };
 
 // A text a record takes from the first list of a name: whether that list was
@@ -59,186 +261,91 @@ struct Sheet {
     TitleBlock block;
 };
 
+// One function per kind of list; each is called past the list's keyword
+// and reads the list to its end.
 class Reader {
 public:
-    Reader(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error)
-        : path_(path), text_(text), netlist_(netlist), error_(error) {}
+    Reader(std::string_view text, KicadNetlist& netlist) : s_(text), cur_(text), netlist_(netlist) {}
 
-    bool read() {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // a byte order mark
-        skipSpace();
-        if (pos_ >= text_.size() || text_[pos_] != '(') {
-            return fail(pos_, "found " + found(pos_) + ", expected '(' at the start of the netlist");
+    std::optional<SourceFault> read() {
+        if (cur_.next() != Cursor::Next::List) {
+            cur_.fail(cur_.pos(), "found " + cur_.found(cur_.pos()) + ", expected '(' at the start of the netlist");
+            return cur_.fault();
         }
-        const size_t open = pos_;
-        if (!list(0, Role::Top)) return false;
-        const size_t end = pos_ - 1;
-        skipSpace();
-        if (pos_ < text_.size()) {
-            return fail(pos_, "found " + found(pos_) + " after the end of the netlist, expected end of file; the '(' at " +
-                                  LineAndColumn(text_.data(), open) + " is closed at " + LineAndColumn(text_.data(), end));
+        size_t open = 0;
+        std::string_view keyword;
+        if (!cur_.enter(open) || !cur_.keyword(keyword)) return cur_.fault();
+        const std::string root(keyword);
+        if (!(root == "export" ? exportList(open) : cur_.skip(open))) return cur_.fault();
+        if (cur_.next() != Cursor::Next::End) {
+            cur_.fail(cur_.pos(), "found " + cur_.found(cur_.pos()) +
+                                      " after the end of the netlist, expected end of file; the '(' at " +
+                                      cur_.placeWords(open) + " is closed at " + cur_.placeWords(cur_.lastClose()));
+            return cur_.fault();
         }
-        if (rootKeyword_ != "export") {
-            return fail(open, "not a KiCad netlist: found (" + rootKeyword_ + " ...), expected (export ...)");
+        if (root != "export") {
+            cur_.fail(open, "not a KiCad netlist: found (" + root + " ...), expected (export ...)");
+            return cur_.fault();
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
-    // An atom as it stands: [start, end) of its bytes inside any quotes.
-    struct Atom {
-        size_t at = 0;  // its first byte, the quote of a quoted atom
-        size_t start = 0, end = 0;
-        bool quoted = false;
-        bool escaped = false;  // holds \" \\ \n or \r
-    };
-
-    // What stands at `at`, in words.
-    std::string found(size_t at) const {
-        if (at >= text_.size()) return "end of file";
-        const auto c = static_cast<unsigned char>(text_[at]);
-        if (c == '"') return "a text";
-        if (c < 0x20 || c == 0x7F) return "a control character";
-        size_t end = at;
-        while (end < text_.size() && end - at < 24 && !IsDelimiter(text_[end])) ++end;
-        if (end == at) end = at + 1;
-        return "'" + std::string(text_.substr(at, end - at)) + (end < text_.size() && !IsDelimiter(text_[end]) ? "...'" : "'");
-    }
-
-    // Bytes by what they do: end a bare atom, or count as space between items.
-    static constexpr uint8_t kDelimiter = 1, kSpace = 2;
-    static constexpr auto kKinds = [] {
-        std::array<uint8_t, 256> kinds{};
-        for (unsigned char c : {'(', ')', '"', ' ', '\t', '\r', '\n'}) kinds[c] |= kDelimiter;
-        for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\v'}) kinds[c] |= kSpace;
-        return kinds;
-    }();
-    static bool IsDelimiter(char c) { return kKinds[static_cast<unsigned char>(c)] & kDelimiter; }
-
-    bool fail(size_t at, const std::string& message) {
-        error_ = path_ + ":" + LineAndColumn(text_.data(), at) + ": " + message;
-        return false;
-    }
-
-    void skipSpace() {
-        const char* p = text_.data() + pos_;
-        const char* const end = text_.data() + text_.size();
-        while (p < end && (kKinds[static_cast<unsigned char>(*p)] & kSpace)) ++p;
-        pos_ = static_cast<size_t>(p - text_.data());
-    }
-
-    bool atom(Atom& a) {
-        a.at = pos_;
-        const char* const data = text_.data();
-        const size_t size = text_.size();
-        size_t i = pos_;
-        if (data[i] != '"') {
-            a.start = i;
-            while (i < size && !IsDelimiter(data[i])) ++i;
-            a.end = pos_ = i;
-            return true;
-        }
-        a.quoted = true;
-        a.start = ++i;
-        for (; i < size; ++i) {
-            const char c = data[i];
-            if (c == '"') {
-                a.end = i;
-                pos_ = i + 1;
-                return true;
-            }
-            if (c == '\\' && i + 1 < size) {
-                const char next = data[i + 1];
-                if (next == '"' || next == '\\' || next == 'n' || next == 'r') {
-                    a.escaped = true;
-                    ++i;
+    // The items of the list that opened at `open`, past its keyword, to its
+    // end: `onList(keyword, open)` reads each list in it, `onAtom` sees each atom.
+    template <typename OnList, typename OnAtom>
+    bool items(size_t open, OnList onList, OnAtom onAtom) {
+        for (;;) {
+            switch (cur_.next()) {
+                case Cursor::Next::End: return cur_.unclosed(open);
+                case Cursor::Next::Close: cur_.leave(open); return true;
+                case Cursor::Next::List: {
+                    size_t inner = 0;
+                    std::string_view keyword;
+                    if (!cur_.enter(inner) || !cur_.keyword(keyword) || !onList(keyword, inner)) return false;
+                    break;
                 }
+                case Cursor::Next::Atom:
+                    if constexpr (std::is_same_v<OnAtom, std::nullptr_t>) {
+                        if (!cur_.pass()) return false;
+                    } else {
+                        Atom a;
+                        if (!cur_.atom(a)) return false;
+                        onAtom(a);
+                    }
+                    break;
             }
         }
-        pos_ = i;
-        return fail(pos_, "found end of file, expected '\"' to close the text that starts at " +
-                              LineAndColumn(text_.data(), a.at));
+    }
+    // The lists of the list that opened at `open`; its atoms mean nothing.
+    template <typename OnList>
+    bool lists(size_t open, OnList onList) {
+        return items(open, onList, nullptr);
     }
 
-    // The bytes of an atom that holds escapes, with them undone.
-    std::string decode(const Atom& a) const {
-        std::string out;
-        for (size_t i = a.start; i < a.end; ++i) {
-            char c = text_[i];
-            if (c == '\\' && i + 1 < a.end) {
-                const char next = text_[i + 1];
-                if (next == '"' || next == '\\') c = next, ++i;
-                else if (next == 'n') c = '\n', ++i;
-                else if (next == 'r') c = '\r', ++i;
-            }
-            out += c;
-        }
-        return out;
-    }
     // The atom's value, where KiCad's bare "~" is an empty one.
     Text textOf(const Atom& a) {
-        if (a.escaped) return netlist_.keep(decode(a));
-        if (!a.quoted && a.end - a.start == 1 && text_[a.start] == '~') return {};
+        if (a.escaped) return netlist_.keep(cur_.decode(a));
+        if (!a.quoted && a.end - a.start == 1 && s_[a.start] == '~') return {};
         return KicadNetlist::inFile(a.start, a.end - a.start);
     }
-    std::string_view keywordOf(const Atom& a) {
-        if (a.escaped) return scratch_ = decode(a);
-        if (!a.quoted && a.end - a.start == 1 && text_[a.start] == '~') return {};
-        return text_.substr(a.start, a.end - a.start);
+    // The first atom of the list into `slot`.
+    bool text(Slot& slot, size_t open) {
+        return items(
+            open, [&](std::string_view, size_t inner) { return cur_.skip(inner); },
+            [&](const Atom& a) {
+                if (!slot.hasAtom) {
+                    slot.hasAtom = true;
+                    slot.text = textOf(a);
+                    slot.at = a.at;
+                }
+            });
     }
-
-    // The role of a list with `keyword` inside a list of role `parent`, and
-    // the slot that takes its text, if any.
-    Role roleOf(Role parent, std::string_view keyword, Slot*& slot);
-
-    void begin(Role role, size_t open);
-    void end(Role role);
-
-    // The list that opens at pos_, of depth `depth`, inside a list of role
-    // `parent`.
-    bool list(int depth, Role parent) {
-        if (depth > kMaxDepth) return fail(pos_, "the netlist is nested too deeply");
-        const size_t open = pos_++;
-        Role role = Role::Skip;
-        Slot* slot = nullptr;
-        bool first = true;
-        for (;;) {
-            skipSpace();
-            if (pos_ >= text_.size()) {
-                return fail(pos_, "found end of file, expected ')' to close the '(' at " +
-                                      LineAndColumn(text_.data(), open) + "; is the file cut short?");
-            }
-            const char c = text_[pos_];
-            if (c == ')') {
-                if (first) {
-                    role = roleOf(parent, {}, slot);
-                    begin(role, open);
-                }
-                ++pos_;
-                end(role);
-                return true;
-            }
-            if (c == '(') {
-                if (first) {
-                    role = roleOf(parent, {}, slot);
-                    begin(role, open);
-                    first = false;
-                }
-                if (!list(depth + 1, role)) return false;
-                continue;
-            }
-            Atom a;
-            if (!atom(a)) return false;
-            if (first) {
-                role = roleOf(parent, keywordOf(a), slot);
-                begin(role, open);
-                first = false;
-            } else if (slot != nullptr && !slot->hasAtom) {
-                slot->hasAtom = true;
-                slot->text = textOf(a);
-                slot->at = a.at;
-            }
-        }
+    // The first list of a name fills its slot; a later one is only checked.
+    bool take(Slot& slot, size_t open) {
+        if (slot.seen) return cur_.skip(open);
+        slot.seen = true;
+        return text(slot, open);
     }
 
     void offer(FirstControl& first, const Slot& slot) {
@@ -251,228 +358,224 @@ private:
         if (netlist_.firstControlAt == kNone) netlist_.firstControlAt = first.at;
     }
 
-    static constexpr int kMaxDepth = 200;
-    const std::string& path_;
-    std::string_view text_;
+    bool exportList(size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "design") return design(inner);
+            if (keyword == "components") return components(inner);
+            if (keyword == "nets") return nets(inner);
+            return cur_.skip(inner);
+        });
+    }
+
+    // (design (source ...) (sheet ...) ...): the title block of the root
+    // sheet, number 1 (named "/"), or without one of the first sheet.
+    bool design(size_t open) {
+        Sheet root;
+        bool haveRoot = false, rootFound = false;
+        const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "source") return take(designSource_, inner);
+            if (keyword != "sheet" || rootFound) return cur_.skip(inner);
+            Sheet sheet;
+            if (!this->sheet(sheet, inner)) return false;
+            if (!haveRoot) root = sheet;
+            haveRoot = true;
+            if (netlist_.view(sheet.number.text) == "1" || netlist_.view(sheet.name.text) == "/") {
+                root = sheet;
+                rootFound = true;
+            }
+            return true;
+        });
+        if (!ok) return false;
+        if (haveRoot && root.hasBlock) {
+            const TitleBlock& b = root.block;
+            netlist_.title = b.title.text;
+            netlist_.date = b.date.text;
+            netlist_.rev = b.rev.text;
+            netlist_.company = b.company.text;
+            netlist_.source = b.source.text;
+            for (const Slot* s : {&b.title, &b.date, &b.rev, &b.company, &b.source}) note(*s);
+            for (int i = 0; i < 4; ++i) {
+                if (b.hasComment[i]) netlist_.comments[i] = b.comments[i];
+            }
+            note(b.commentControl);
+        }
+        netlist_.designSource = designSource_.text;
+        return true;
+    }
+
+    bool sheet(Sheet& sheet, size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "number") return take(sheet.number, inner);
+            if (keyword == "name") return take(sheet.name, inner);
+            if (keyword == "title_block" && !sheet.hasBlock) {
+                sheet.hasBlock = true;
+                return titleBlock(sheet.block, inner);
+            }
+            return cur_.skip(inner);
+        });
+    }
+
+    bool titleBlock(TitleBlock& b, size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "title") return take(b.title, inner);
+            if (keyword == "date") return take(b.date, inner);
+            if (keyword == "rev") return take(b.rev, inner);
+            if (keyword == "company") return take(b.company, inner);
+            if (keyword == "source") return take(b.source, inner);
+            if (keyword == "comment") return comment(b, inner);
+            return cur_.skip(inner);
+        });
+    }
+
+    // (comment (number "1") (value "..."))
+    bool comment(TitleBlock& b, size_t open) {
+        Slot number, value;
+        const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "number") return take(number, inner);
+            if (keyword == "value") return take(value, inner);
+            return cur_.skip(inner);
+        });
+        if (!ok) return false;
+        const std::string_view digits = netlist_.view(number.text);
+        if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '4') {
+            b.comments[digits[0] - '1'] = value.text;
+            b.hasComment[digits[0] - '1'] = true;
+            offer(b.commentControl, value);
+        }
+        return true;
+    }
+
+    bool components(size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            return keyword == "comp" ? comp(inner) : cur_.skip(inner);
+        });
+    }
+
+    // (comp (ref ...) (value ...) (footprint ...) (fields ...) (property ...) ...)
+    bool comp(size_t open) {
+        KicadComponent c;
+        c.at = static_cast<uint32_t>(open);
+        c.firstField = static_cast<uint32_t>(netlist_.fields.size());
+        c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
+        Slot ref, value, footprint;
+        bool fieldsSeen = false;
+        FirstControl fieldControl, propertyControl;
+        const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "ref") return take(ref, inner);
+            if (keyword == "value") return take(value, inner);
+            if (keyword == "footprint") return take(footprint, inner);
+            if (keyword == "fields" && !fieldsSeen) {
+                fieldsSeen = true;
+                return lists(inner, [&](std::string_view k, size_t field) {
+                    return k == "field" ? pair(true, fieldControl, field) : cur_.skip(field);
+                });
+            }
+            if (keyword == "property") return pair(false, propertyControl, inner);
+            return cur_.skip(inner);
+        });
+        if (!ok) return false;
+        c.ref = ref.text;
+        if (ref.text.length() > 0) c.at = static_cast<uint32_t>(ref.at);
+        c.value = value.text;
+        c.footprint = footprint.text;
+        c.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - c.firstField;
+        c.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - c.firstProperty;
+        note(ref);
+        note(value);
+        note(footprint);
+        note(fieldControl);
+        note(propertyControl);
+        netlist_.addComponent(c);
+        return true;
+    }
+
+    // (field (name "MPN") "X7R"), whose text follows the name, or
+    // (property (name "Sheetname") (value "Root")).
+    bool pair(bool field, FirstControl& control, size_t open) {
+        Slot name, value;
+        const auto onList = [&](std::string_view keyword, size_t inner) {
+            if (keyword == "name") return take(name, inner);
+            if (!field && keyword == "value") return take(value, inner);
+            return cur_.skip(inner);
+        };
+        const bool ok = field ? items(open, onList,
+                                      [&](const Atom& a) {
+                                          if (!value.hasAtom) {
+                                              value.hasAtom = true;
+                                              value.text = textOf(a);
+                                              value.at = a.at;
+                                          }
+                                      })
+                              : lists(open, onList);
+        if (!ok) return false;
+        (field ? netlist_.fields : netlist_.properties).push_back({name.text, value.text});
+        // The value is taken before the name, as the reader always has.
+        offer(control, value);
+        offer(control, name);
+        return true;
+    }
+
+    bool nets(size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            return keyword == "net" ? net(inner) : cur_.skip(inner);
+        });
+    }
+
+    // (net (code "1") (name "GND") (class "Power") (node ...) ...)
+    bool net(size_t open) {
+        KicadNet n;
+        n.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
+        Slot code, name, netClass;
+        FirstControl nodeControl;
+        const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "code") return take(code, inner);
+            if (keyword == "name") return take(name, inner);
+            if (keyword == "class") return take(netClass, inner);
+            if (keyword == "node") return node(nodeControl, inner);
+            return cur_.skip(inner);
+        });
+        if (!ok) return false;
+        n.hasCode = code.hasAtom;
+        n.code = code.text;
+        n.codeAt = static_cast<uint32_t>(code.hasAtom ? code.at : open);
+        n.name = name.text;
+        n.netClass = netClass.text;
+        n.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - n.firstNode;
+        note(name);
+        note(netClass);
+        note(nodeControl);
+        netlist_.nets.push_back(n);
+        return true;
+    }
+
+    // (node (ref "R1") (pin "1") (pinfunction "A") (pintype "passive"))
+    bool node(FirstControl& control, size_t open) {
+        Slot ref, pin, function, type;
+        const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword == "ref") return take(ref, inner);
+            if (keyword == "pin") return take(pin, inner);
+            if (keyword == "pinfunction") return take(function, inner);
+            if (keyword == "pintype") return take(type, inner);
+            return cur_.skip(inner);
+        });
+        if (!ok) return false;
+        netlist_.nodes.push_back({ref.text, pin.text, function.text, KicadPinType(netlist_.view(type.text))});
+        offer(control, ref);
+        offer(control, pin);
+        offer(control, function);
+        return true;
+    }
+
+    std::string_view s_;
+    Cursor cur_;
     KicadNetlist& netlist_;
-    std::string& error_;
-    size_t pos_ = 0;
-    std::string rootKeyword_;
-    std::string scratch_;
-
-    // The records being read; no record of a kind lies inside another.
-    Sheet sheet_;
-    Sheet root_;  // the sheet whose title block counts
-    bool haveRoot_ = false, rootFound_ = false;
-    KicadComponent comp_;
-    Slot ref_, value_, footprint_;
-    bool fieldsSeen_ = false;
-    FirstControl fieldControl_, propertyControl_;
-    Slot pairName_, pairValue_;
-    Slot commentNumber_, commentValue_;
-    KicadNet net_;
-    size_t netAt_ = 0;
-    Slot code_, name_, class_;
-    Slot designSource_;  // the root schematic the design names
-    FirstControl nodeControl_;
-    Slot nodeRef_, nodePin_, nodeFunction_, nodeType_;
+    Slot designSource_;  // the root schematic the design names: the first (source) of any (design)
 };
-
-// The first list of a name fills its slot; a later one is only checked.
-Role Take(Slot& s, Slot*& slot) {
-    if (s.seen) return Role::Skip;
-    s.seen = true;
-    slot = &s;
-    return Role::Text;
-}
-
-Role Reader::roleOf(Role parent, std::string_view keyword, Slot*& slot) {
-    slot = nullptr;
-    switch (parent) {
-        case Role::Top:
-            rootKeyword_ = keyword;
-            return keyword == "export" ? Role::Export : Role::Skip;
-        case Role::Export:
-            if (keyword == "design") return Role::Design;
-            if (keyword == "components") return Role::Components;
-            if (keyword == "nets") return Role::Nets;
-            return Role::Skip;
-        case Role::Design:
-            if (keyword == "source") return Take(designSource_, slot);
-            return keyword == "sheet" && !rootFound_ ? Role::Sheet : Role::Skip;
-        case Role::Sheet:
-            if (keyword == "number") return Take(sheet_.number, slot);
-            if (keyword == "name") return Take(sheet_.name, slot);
-            if (keyword == "title_block" && !sheet_.hasBlock) {
-                sheet_.hasBlock = true;
-                return Role::TitleBlock;
-            }
-            return Role::Skip;
-        case Role::TitleBlock:
-            if (keyword == "title") return Take(sheet_.block.title, slot);
-            if (keyword == "date") return Take(sheet_.block.date, slot);
-            if (keyword == "rev") return Take(sheet_.block.rev, slot);
-            if (keyword == "company") return Take(sheet_.block.company, slot);
-            if (keyword == "source") return Take(sheet_.block.source, slot);
-            return keyword == "comment" ? Role::Comment : Role::Skip;
-        case Role::Comment:
-            if (keyword == "number") return Take(commentNumber_, slot);
-            if (keyword == "value") return Take(commentValue_, slot);
-            return Role::Skip;
-        case Role::Components:
-            return keyword == "comp" ? Role::Comp : Role::Skip;
-        case Role::Comp:
-            if (keyword == "ref") return Take(ref_, slot);
-            if (keyword == "value") return Take(value_, slot);
-            if (keyword == "footprint") return Take(footprint_, slot);
-            if (keyword == "fields" && !fieldsSeen_) {
-                fieldsSeen_ = true;
-                return Role::Fields;
-            }
-            return keyword == "property" ? Role::Property : Role::Skip;
-        case Role::Fields:
-            if (keyword != "field") return Role::Skip;
-            slot = &pairValue_;  // (field (name "MPN") "X7R"): the text follows the name
-            return Role::Field;
-        case Role::Field:
-            return keyword == "name" ? Take(pairName_, slot) : Role::Skip;
-        case Role::Property:
-            if (keyword == "name") return Take(pairName_, slot);
-            if (keyword == "value") return Take(pairValue_, slot);
-            return Role::Skip;
-        case Role::Nets:
-            return keyword == "net" ? Role::Net : Role::Skip;
-        case Role::Net:
-            if (keyword == "code") return Take(code_, slot);
-            if (keyword == "name") return Take(name_, slot);
-            if (keyword == "class") return Take(class_, slot);
-            return keyword == "node" ? Role::Node : Role::Skip;
-        case Role::Node:
-            if (keyword == "ref") return Take(nodeRef_, slot);
-            if (keyword == "pin") return Take(nodePin_, slot);
-            if (keyword == "pinfunction") return Take(nodeFunction_, slot);
-            if (keyword == "pintype") return Take(nodeType_, slot);
-            return Role::Skip;
-        case Role::Skip:
-        case Role::Text:
-            return Role::Skip;
-    }
-    return Role::Skip;
-}
-
-void Reader::begin(Role role, size_t open) {
-    switch (role) {
-        case Role::Sheet: sheet_ = Sheet{}; break;
-        case Role::Comment: commentNumber_ = commentValue_ = Slot{}; break;
-        case Role::Comp:
-            comp_ = KicadComponent{};
-            comp_.at = static_cast<uint32_t>(open);
-            comp_.firstField = static_cast<uint32_t>(netlist_.fields.size());
-            comp_.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
-            ref_ = value_ = footprint_ = Slot{};
-            fieldsSeen_ = false;
-            fieldControl_ = propertyControl_ = FirstControl{};
-            break;
-        case Role::Field:
-        case Role::Property: pairName_ = pairValue_ = Slot{}; break;
-        case Role::Net:
-            net_ = KicadNet{};
-            net_.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
-            netAt_ = open;
-            code_ = name_ = class_ = Slot{};
-            nodeControl_ = FirstControl{};
-            break;
-        case Role::Node: nodeRef_ = nodePin_ = nodeFunction_ = nodeType_ = Slot{}; break;
-        default: break;
-    }
-}
-
-void Reader::end(Role role) {
-    switch (role) {
-        case Role::Comment: {
-            const std::string_view number = netlist_.view(commentNumber_.text);
-            if (number.size() == 1 && number[0] >= '1' && number[0] <= '4') {
-                sheet_.block.comments[number[0] - '1'] = commentValue_.text;
-                sheet_.block.hasComment[number[0] - '1'] = true;
-                offer(sheet_.block.commentControl, commentValue_);
-            }
-            break;
-        }
-        case Role::Sheet:
-            // The root sheet is number 1 (named "/"); without one, the first sheet.
-            if (!haveRoot_) root_ = sheet_;
-            haveRoot_ = true;
-            if (netlist_.view(sheet_.number.text) == "1" || netlist_.view(sheet_.name.text) == "/") {
-                root_ = sheet_;
-                rootFound_ = true;
-            }
-            break;
-        case Role::Design: {
-            if (haveRoot_ && root_.hasBlock) {
-                const TitleBlock& b = root_.block;
-                netlist_.title = b.title.text;
-                netlist_.date = b.date.text;
-                netlist_.rev = b.rev.text;
-                netlist_.company = b.company.text;
-                netlist_.source = b.source.text;
-                for (const Slot* s : {&b.title, &b.date, &b.rev, &b.company, &b.source}) note(*s);
-                for (int i = 0; i < 4; ++i) {
-                    if (b.hasComment[i]) netlist_.comments[i] = b.comments[i];
-                }
-                note(b.commentControl);
-            }
-            haveRoot_ = rootFound_ = false;
-            netlist_.designSource = designSource_.text;
-            break;
-        }
-        case Role::Field:
-        case Role::Property:
-            (role == Role::Field ? netlist_.fields : netlist_.properties).push_back({pairName_.text, pairValue_.text});
-            // The value is taken before the name, as the reader always has.
-            offer(role == Role::Field ? fieldControl_ : propertyControl_, pairValue_);
-            offer(role == Role::Field ? fieldControl_ : propertyControl_, pairName_);
-            break;
-        case Role::Comp:
-            comp_.ref = ref_.text;
-            if (ref_.text.length() > 0) comp_.at = static_cast<uint32_t>(ref_.at);
-            comp_.value = value_.text;
-            comp_.footprint = footprint_.text;
-            comp_.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - comp_.firstField;
-            comp_.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - comp_.firstProperty;
-            note(ref_);
-            note(value_);
-            note(footprint_);
-            note(fieldControl_);
-            note(propertyControl_);
-            netlist_.components.push_back(comp_);
-            break;
-        case Role::Node:
-            netlist_.nodes.push_back({nodeRef_.text, nodePin_.text, nodeFunction_.text,
-                                      KicadPinType(netlist_.view(nodeType_.text))});
-            offer(nodeControl_, nodeRef_);
-            offer(nodeControl_, nodePin_);
-            offer(nodeControl_, nodeFunction_);
-            break;
-        case Role::Net:
-            net_.hasCode = code_.hasAtom;
-            net_.code = code_.text;
-            net_.codeAt = static_cast<uint32_t>(code_.hasAtom ? code_.at : netAt_);
-            net_.name = name_.text;
-            net_.netClass = class_.text;
-            net_.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - net_.firstNode;
-            note(name_);
-            note(class_);
-            note(nodeControl_);
-            netlist_.nets.push_back(net_);
-            break;
-        default: break;
-    }
-}
 
 }  // namespace
 
-bool ReadKicadSexpr(const std::string& path, std::string_view text, KicadNetlist& netlist, std::string& error) {
-    Reader reader(path, text, netlist, error);
+std::optional<SourceFault> ReadKicadSexpr(std::string_view text, KicadNetlist& netlist) {
+    Reader reader(text, netlist);
     return reader.read();
 }
 
