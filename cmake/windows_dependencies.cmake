@@ -5,7 +5,7 @@
 # static: the program and the library DLL carry what they use.
 set(TARVEX_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "Unpacked Debian source packages")
 set(deps "${TARVEX_WINDOWS_DEPS}")
-foreach(package simdjson pugixml cli11 re2 abseil)
+foreach(package simdjson cli11 re2 abseil)
   if(NOT EXISTS "${deps}/${package}")
     message(FATAL_ERROR "${deps}/${package} is missing: run scripts/windows-setup.sh ${deps}")
   endif()
@@ -16,11 +16,6 @@ add_library(tarvex_simdjson STATIC "${deps}/simdjson/singleheader/simdjson.cpp")
 target_include_directories(tarvex_simdjson SYSTEM PUBLIC "${deps}/simdjson/singleheader")
 target_compile_options(tarvex_simdjson PRIVATE -w)
 add_library(simdjson::simdjson ALIAS tarvex_simdjson)
-
-add_library(tarvex_pugixml STATIC "${deps}/pugixml/src/pugixml.cpp")
-target_include_directories(tarvex_pugixml SYSTEM PUBLIC "${deps}/pugixml/src")
-target_compile_options(tarvex_pugixml PRIVATE -w)
-add_library(pugixml::pugixml ALIAS tarvex_pugixml)
 
 add_library(tarvex_cli11 INTERFACE)
 target_include_directories(tarvex_cli11 SYSTEM INTERFACE "${deps}/cli11/include")
@@ -34,21 +29,17 @@ add_library(tarvex_re2 STATIC ${re2_sources} "${deps}/re2/util/rune.cc" "${deps}
 target_include_directories(tarvex_re2 SYSTEM PUBLIC "${deps}/re2")
 target_compile_options(tarvex_re2 PRIVATE -w)
 add_library(PkgConfig::RE2 ALIAS tarvex_re2)
-set_target_properties(tarvex_simdjson tarvex_pugixml tarvex_re2 PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+set_target_properties(tarvex_simdjson tarvex_re2 PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 
 # Abseil by its own build, which names its targets absl::... as the Debian
 # package does; only the parts the hash tables need are built.
 set(ABSL_PROPAGATE_CXX_STD ON CACHE BOOL "" FORCE)
 set(ABSL_BUILD_TESTING OFF CACHE BOOL "" FORCE)
 set(ABSL_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
-set(saved_testing "${BUILD_TESTING}")
-set(BUILD_TESTING OFF)
 # Its code is not held to our warnings either: the folder starts without them.
 get_directory_property(saved_options COMPILE_OPTIONS)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "-w")
 add_subdirectory("${deps}/abseil" "${PROJECT_BINARY_DIR}/abseil" EXCLUDE_FROM_ALL SYSTEM)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")
-set(BUILD_TESTING "${saved_testing}")
-unset(saved_testing)
 unset(saved_options)
 unset(deps)

@@ -19,7 +19,7 @@ packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   unicode-data python3 python3-six perl)
 # The libraries whose sources the Windows build compiles: Debian's source
 # package names.
-sources=(simdjson pugixml cli11 re2 abseil)
+sources=(simdjson cli11 re2 abseil)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -17,4 +17,5 @@ fi
 "$wineserver" -p || echo "run_ctest: a wine server of this prefix is running already"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 cd "$build"
-ctest --output-on-failure
+# A build that registered no test has not tested anything.
+ctest --output-on-failure --no-tests=error
