@@ -232,15 +232,6 @@ private:
     std::optional<SourceFault> fault_;
 };
 
-// A text a record takes from the first list of a name: whether that list was
-// seen, whether it held an atom, and the atom with its place.
-struct Slot {
-    bool seen = false;
-    bool hasAtom = false;
-    Text text;
-    size_t at = 0;
-};
-
 // The first text, in the order the texts are taken, that holds a control
 // character, for the notice; kept per group so that a record can note its
 // own texts before those of its parts.
@@ -249,14 +240,14 @@ struct FirstControl {
 };
 
 struct TitleBlock {
-    Slot title, date, rev, company, source;
+    TextSlot title, date, rev, company, source;
     Text comments[4];
     bool hasComment[4] = {};
     FirstControl commentControl;
 };
 
 struct Sheet {
-    Slot number, name;
+    TextSlot number, name;
     bool hasBlock = false;
     TitleBlock block;
 };
@@ -330,29 +321,29 @@ private:
         return KicadNetlist::inFile(a.start, a.end - a.start);
     }
     // The first atom of the list into `slot`.
-    bool text(Slot& slot, size_t open) {
+    bool text(TextSlot& slot, size_t open) {
         return items(
             open, [&](std::string_view, size_t inner) { return cur_.skip(inner); },
             [&](const Atom& a) {
-                if (!slot.hasAtom) {
-                    slot.hasAtom = true;
+                if (!slot.found) {
+                    slot.found = true;
                     slot.text = textOf(a);
                     slot.at = a.at;
                 }
             });
     }
     // The first list of a name fills its slot; a later one is only checked.
-    bool take(Slot& slot, size_t open) {
+    bool take(TextSlot& slot, size_t open) {
         if (slot.seen) return cur_.skip(open);
         slot.seen = true;
         return text(slot, open);
     }
 
-    void offer(FirstControl& first, const Slot& slot) {
-        if (first.at == kNone && slot.hasAtom && HoldsControlOnceUnescaped(netlist_.view(slot.text))) first.at = slot.at;
+    void offer(FirstControl& first, const TextSlot& slot) {
+        if (first.at == kNone && slot.found && HoldsControlOnceUnescaped(netlist_.view(slot.text))) first.at = slot.at;
     }
-    void note(const Slot& slot) {
-        if (slot.hasAtom) netlist_.note(slot.text, slot.at);
+    void note(const TextSlot& slot) {
+        if (slot.found) netlist_.note(slot.text, slot.at);
     }
     void note(const FirstControl& first) {
         if (netlist_.firstControlAt == kNone) netlist_.firstControlAt = first.at;
@@ -393,7 +384,7 @@ private:
             netlist_.rev = b.rev.text;
             netlist_.company = b.company.text;
             netlist_.source = b.source.text;
-            for (const Slot* s : {&b.title, &b.date, &b.rev, &b.company, &b.source}) note(*s);
+            for (const TextSlot* s : {&b.title, &b.date, &b.rev, &b.company, &b.source}) note(*s);
             for (int i = 0; i < 4; ++i) {
                 if (b.hasComment[i]) netlist_.comments[i] = b.comments[i];
             }
@@ -429,7 +420,7 @@ private:
 
     // (comment (number "1") (value "..."))
     bool comment(TitleBlock& b, size_t open) {
-        Slot number, value;
+        TextSlot number, value;
         const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
             if (keyword == "number") return take(number, inner);
             if (keyword == "value") return take(value, inner);
@@ -457,7 +448,7 @@ private:
         c.at = static_cast<uint32_t>(open);
         c.firstField = static_cast<uint32_t>(netlist_.fields.size());
         c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
-        Slot ref, value, footprint;
+        TextSlot ref, value, footprint;
         bool fieldsSeen = false;
         FirstControl fieldControl, propertyControl;
         const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
@@ -492,7 +483,7 @@ private:
     // (field (name "MPN") "X7R"), whose text follows the name, or
     // (property (name "Sheetname") (value "Root")).
     bool pair(bool field, FirstControl& control, size_t open) {
-        Slot name, value;
+        TextSlot name, value;
         const auto onList = [&](std::string_view keyword, size_t inner) {
             if (keyword == "name") return take(name, inner);
             if (!field && keyword == "value") return take(value, inner);
@@ -500,8 +491,8 @@ private:
         };
         const bool ok = field ? items(open, onList,
                                       [&](const Atom& a) {
-                                          if (!value.hasAtom) {
-                                              value.hasAtom = true;
+                                          if (!value.found) {
+                                              value.found = true;
                                               value.text = textOf(a);
                                               value.at = a.at;
                                           }
@@ -525,7 +516,7 @@ private:
     bool net(size_t open) {
         KicadNet n;
         n.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
-        Slot code, name, netClass;
+        TextSlot code, name, netClass;
         FirstControl nodeControl;
         const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
             if (keyword == "code") return take(code, inner);
@@ -535,9 +526,9 @@ private:
             return cur_.skip(inner);
         });
         if (!ok) return false;
-        n.hasCode = code.hasAtom;
+        n.hasCode = code.found;
         n.code = code.text;
-        n.codeAt = static_cast<uint32_t>(code.hasAtom ? code.at : open);
+        n.codeAt = static_cast<uint32_t>(code.found ? code.at : open);
         n.name = name.text;
         n.netClass = netClass.text;
         n.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - n.firstNode;
@@ -550,7 +541,7 @@ private:
 
     // (node (ref "R1") (pin "1") (pinfunction "A") (pintype "passive"))
     bool node(FirstControl& control, size_t open) {
-        Slot ref, pin, function, type;
+        TextSlot ref, pin, function, type;
         const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
             if (keyword == "ref") return take(ref, inner);
             if (keyword == "pin") return take(pin, inner);
@@ -569,7 +560,7 @@ private:
     std::string_view s_;
     Cursor cur_;
     KicadNetlist& netlist_;
-    Slot designSource_;  // the root schematic the design names: the first (source) of any (design)
+    TextSlot designSource_;  // the root schematic the design names: the first (source) of any (design)
 };
 
 }  // namespace

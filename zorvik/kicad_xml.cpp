@@ -96,15 +96,6 @@ struct Attribute {
     uint32_t start = 0, end = 0;  // the value, inside its quotes
 };
 
-// The text a record takes from the first element of a name: whether that
-// element was seen, whether its text has been found, the text and its place.
-struct TextSlot {
-    bool seen = false;
-    bool found = false;
-    Text text;
-    size_t at = 0;
-};
-
 // An element whose end tag is still to come.
 struct OpenElement {
     uint32_t nameAt = 0;  // its name, just past its '<'

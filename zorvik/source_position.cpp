@@ -6,22 +6,8 @@
 namespace zorvik {
 
 std::string LineAndColumn(const char* text, size_t offset) {
-    size_t line = 1;
-    size_t column = 1;
-    // A byte order mark is no character an editor shows.
-    size_t i = 0;
-    if (offset >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF') i = 3;
-    for (; i < offset; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        // LF, CR LF and CR alone each end a line.
-        if (c == '\n' || (c == '\r' && (i + 1 == offset || text[i + 1] != '\n'))) {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
+    const TextPlace place = PlaceOf(std::string_view(text, offset), offset);
+    return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
 size_t FirstInvalidUtf8(const char* text, size_t size) {

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "run/source_fault.h"
 #include "run/utf8.h"
 
 namespace zorvik {
 
-// "LINE:COL" of byte `offset`, both counted from 1; the column counts UTF-8
-// characters, not bytes. LF, CR LF and CR alone each end a line, and a byte
-// order mark at the start is not counted as a column.
+// "LINE:COL" of byte `offset`, as PlaceOf counts them, for a message that
+// names a second place ("the first at LINE:COL").
 std::string LineAndColumn(const char* text, size_t offset);
 
 // The offset of the first byte that is not part of valid UTF-8, or `size`.

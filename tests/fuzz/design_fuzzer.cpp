@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compare/netlist_reader.h"
+#include "tests/fuzz/reads_back.h"
 
 #include "run/command_line.h"
 #include "generate/generate_netlist.h"
@@ -67,11 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     compare::Netlist netlist;
-    std::string error;
-    if (!compare::ReadNetlistFile(output, netlist, error)) {
-        std::fprintf(stderr, "the netlist written does not read back: %s\n", error.c_str());
-        std::abort();
-    }
+    RequireReadsBack(output, netlist);
     // Texts with quotes can make a netlist no reader can split for certain;
     // the reader must then have said so, or the design shows it.
     if (!netlist.ambiguities.empty() || ViewHoldsQuotes(view)) return 0;

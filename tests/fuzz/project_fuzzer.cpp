@@ -14,6 +14,7 @@
 #include <string>
 
 #include "compare/netlist_reader.h"
+#include "tests/fuzz/reads_back.h"
 #include "generate/generate_netlist.h"
 #include "run/command_line.h"
 #include "run/run_options.h"
@@ -104,10 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     compare::Netlist netlist;
-    std::string error;
-    if (!compare::ReadNetlistFile(output, netlist, error)) {
-        std::fprintf(stderr, "the netlist written does not read back: %s\n", error.c_str());
-        std::abort();
-    }
+    RequireReadsBack(output, netlist);
     return 0;
 }

@@ -7,32 +7,15 @@
 
 #include <string>
 
-namespace {
-
-std::wstring Quoted(const wchar_t* word) {
-    std::wstring quoted = L"\"";
-    for (const wchar_t* c = word; *c; ++c) {
-        if (*c == L'"') quoted += L'\\';
-        quoted += *c;
-    }
-    return quoted + L"\"";
-}
-
-}  // namespace
+#include "start_program.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) return 2;
     const DWORD share = std::wstring(argv[1]) == L"none" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE held = CreateFileW(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 2;
-    std::wstring command;
-    for (int i = 3; i < argc; ++i) command += (i > 3 ? L" " : L"") + Quoted(argv[i]);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        return 2;
-    }
+    PROCESS_INFORMATION process;
+    if (!StartProgram(argc, argv, 3, process)) return 2;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 2;
     GetExitCodeProcess(process.hProcess, &status);

@@ -11,16 +11,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "start_program.h"
 
-std::wstring Quoted(const wchar_t* word) {
-    std::wstring quoted = L"\"";
-    for (const wchar_t* c = word; *c; ++c) {
-        if (*c == L'"') quoted += L'\\';
-        quoted += *c;
-    }
-    return quoted + L"\"";
-}
+namespace {
 
 // The size of the temporary netlist in `folder`, or -1 while there is none.
 long long TemporarySize(const std::wstring& folder) {
@@ -37,14 +30,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 4) return 2;
     const std::wstring folder = argv[1];
     const long long bytes = std::wcstoll(argv[2], nullptr, 10);
-    std::wstring command;
-    for (int i = 3; i < argc; ++i) command += (i > 3 ? L" " : L"") + Quoted(argv[i]);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        return 2;
-    }
+    PROCESS_INFORMATION process;
+    if (!StartProgram(argc, argv, 3, process)) return 2;
     int status = 3;
     for (;;) {
         if (TemporarySize(folder) >= bytes) {
