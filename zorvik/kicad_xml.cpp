@@ -31,15 +31,17 @@ namespace {
 constexpr size_t kNone = std::string_view::npos;
 
 // Bytes by what they may be: XML's white space, the first byte of a name,
-// a byte of a name.
-constexpr uint8_t kSpace = 1, kNameStart = 2, kNameByte = 4;
+// a byte of a name; and what an attribute's value must stop at (its quotes,
+// '<', a reference, the white space it turns into blanks).
+constexpr uint8_t kSpace = 1, kNameStart = 2, kNameByte = 4, kInValue = 8;
 constexpr auto kKinds = [] {
     std::array<uint8_t, 256> kinds{};
     for (unsigned char c : {' ', '\t', '\n', '\r'}) kinds[c] = kSpace;
+    for (unsigned char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) kinds[c] |= kInValue;
     for (int c = 0; c < 256; ++c) {
         const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
         if (start) kinds[c] = kNameStart | kNameByte;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') kinds[c] = kNameByte;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') kinds[c] |= kNameByte;
     }
     return kinds;
 }();
@@ -94,6 +96,7 @@ enum class Role : uint8_t {
 struct Attribute {
     std::string_view name;  // in the file
     uint32_t start = 0, end = 0;  // the value, inside its quotes
+    bool plain = false;  // nothing in it changes when it is read: no reference, tab or line end
 };
 
 // An element whose end tag is still to come.
@@ -176,13 +179,16 @@ private:
     }
     Text attribute(std::string_view name) {
         const Attribute* a = find(name);
-        return a == nullptr ? Text{} : value(a->start, a->end, true);
+        return a == nullptr ? Text{} : valueOf(*a);
+    }
+    Text valueOf(const Attribute& a) {
+        return a.plain ? KicadNetlist::inFile(a.start, a.end - a.start) : value(a.start, a.end, true);
     }
     // The attribute `name` as a text, noted in `first` in the order read.
     Text take(std::string_view name, size_t& first) {
         const Attribute* a = find(name);
         if (a == nullptr) return {};
-        const Text t = value(a->start, a->end, true);
+        const Text t = valueOf(*a);
         offer(first, t, a->start);
         return t;
     }
@@ -401,27 +407,32 @@ bool XmlReader::doctype(size_t open) {
 bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
     const char quote = s_[pos_];
     a.start = static_cast<uint32_t>(pos_ + 1);
-    size_t close = s_.find(quote, a.start);
-    const size_t limit = close == kNone ? s_.size() : close;
-    // The first '<' in the value, and every reference before it.
-    const std::string_view v = s_.substr(a.start, limit - a.start);
-    const size_t lt = v.find('<');
-    for (size_t amp = v.find('&'); amp < lt && amp != kNone; amp = v.find('&', amp + 1)) {
-        if (v.compare(amp, 2, "&#") == 0) {
-            size_t at = a.start + amp;
+    // One pass to the closing quote: a '<' is a fault, every character
+    // reference before it is checked, and a value with nothing to change
+    // when it is read is marked plain.
+    bool plain = true;
+    size_t i = a.start;
+    for (; i < s_.size(); ++i) {
+        const char c = s_[i];
+        if (!(kKinds[static_cast<unsigned char>(c)] & kInValue)) continue;
+        if (c == quote) break;
+        if (c == '<') {
+            return fault(i, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
+                                "; a '<' in a value is written &lt;");
+        }
+        if (c == '&' && i + 1 < s_.size() && s_[i + 1] == '#') {
+            size_t at = i;
             if (!reference(at)) return false;
         }
+        if (c != '"' && c != '\'') plain = false;
     }
-    if (lt != kNone) {
-        return fault(a.start + lt, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
-                                       "; a '<' in a value is written &lt;");
-    }
-    if (close == kNone) {
+    if (i == s_.size()) {
         return expectedAtEnd("the quote that closes the value of attribute " + std::string(a.name) + " at " +
                              placeWords(attributeAt));
     }
-    a.end = static_cast<uint32_t>(close);
-    pos_ = close + 1;
+    a.end = static_cast<uint32_t>(i);
+    a.plain = plain;
+    pos_ = i + 1;
     return true;
 }
 
