@@ -88,6 +88,11 @@ row ctrl-z-in-text "sed '0,/\"/s//\"\x1a/' design.json >z.json" z.json -o out.ne
 row log-file "" design.json -o out.net --log run.log
 row folder-with-blank "mkdir 'a b' && cp design.json 'a b/d e.json'" "a b/d e.json" -o "a b/o u.net"
 row non-ascii-names "cp design.json 'désign 设计.json'" "désign 设计.json" -o "нетлист.net"
+# A share by its UNC name: wine serves \\SERVER\SHARE from the prefix's
+# dosdevices/unc/SERVER/SHARE, here a link to the row's folder (the Windows
+# one, set up last).
+row unc-path "mkdir -p \"\$WINEPREFIX/dosdevices/unc/tarvex\" && ln -sfn \"\$PWD\" \"\$WINEPREFIX/dosdevices/unc/tarvex/unc-path\"" \
+  design.json -o out.net --windows '\\tarvex\unc-path\design.json' -o '\\tarvex\unc-path\out.net'
 row diff-two "cp old.net other.net" diff old.net other.net
 # A design's netlist is made in memory by the library (found by name).
 row diff-designs "" diff design.json board.net

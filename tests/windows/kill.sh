@@ -44,6 +44,35 @@ for at in 0 65536 4000000 20000000; do
 done
 [ $killed -ge 2 ] || fail "only $killed of the runs were ended while writing"
 
+# Ctrl+C: wine hands a SIGINT to the program as a console event. The run
+# ends, the temporary goes and the old netlist stays. (The exit status wine
+# reports then is not what a Windows console gives, so it is not checked.)
+printf '%s' "$old" >"$scratch/out.net"
+"$emulator" "$program" "$(winpath "$scratch/big.json")" -o "$(winpath "$scratch/out.net")" >/dev/null 2>&1 &
+run=$!
+for _ in $(seq 100); do
+  (cd "$scratch" && ls | grep -q incomplete-netlist) && break
+  sleep 0.05
+done
+program_pid=$(pgrep -n -f "$(basename "$program")") || program_pid=""
+if [ -z "$program_pid" ] || ! (cd "$scratch" && ls | grep -q incomplete-netlist); then
+  echo "the run ended before Ctrl+C could reach it"
+else
+  kill -INT "$program_pid"
+  wait "$run"
+  for _ in $(seq 50); do
+    [ "$(cd "$scratch" && ls | grep -c incomplete-netlist)" -eq 0 ] && break
+    sleep 0.1
+  done
+  if ! cmp -s "$scratch/old.net" "$scratch/out.net"; then
+    fail "Ctrl+C: the old netlist changed"
+  elif [ "$(cd "$scratch" && ls | grep -c incomplete-netlist)" -ne 0 ]; then
+    fail "Ctrl+C: a temporary file was left"
+  else
+    pass
+  fi
+fi
+
 # The run completes afterwards, over the same old netlist.
 printf '%s' "$old" >"$scratch/out.net"
 if "$emulator" "$program" "$scratch/big.json" -o "$scratch/out.net" >/dev/null 2>&1 &&
