@@ -389,18 +389,22 @@ private:
         }
     }
 
-    // Whether an item that may follow one of place `order` starts at `q`.
-    static bool ItemStartsAt(std::string_view body, size_t q, int order) {
-        if (q < body.size() && body[q] == '\'') return AttributeKeyOrder("") > order;
+    // Whether an item that may follow one of place `order` starts at `q`:
+    // its key and opening quote, and a quote after that one to close it
+    // (`lastQuote`, the line's last quote, tells without a search), so that
+    // a value holding "'," is not cut where nothing could follow.
+    static bool ItemStartsAt(std::string_view body, size_t q, int order, size_t lastQuote) {
+        if (q < body.size() && body[q] == '\'') return q < lastQuote && AttributeKeyOrder("") > order;
         size_t k = q;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
-        return k > q && k + 1 < body.size() && body[k] == '=' && body[k + 1] == '\'' &&
+        return k > q && k + 1 < body.size() && body[k] == '=' && body[k + 1] == '\'' && k + 1 < lastQuote &&
                AttributeKeyOrder(body.substr(q, k - q)) > order;
     }
 
     // The items of one line of an attribute group; `order` is the place of
     // the group's last item so far in the writer's order.
     bool ReadAttributeItems(const Line& line, size_t offset, std::string_view body, bool& firstItem, int& order) {
+        const size_t lastQuote = body.rfind('\'');
         size_t p = 0;
         while (p < body.size()) {
             if (!firstItem) {
@@ -432,7 +436,7 @@ private:
             for (;; ++q) {
                 q = body.find('\'', q);
                 if (q == std::string_view::npos) return Fail(line, offset + body.size(), "the quote that closes the value");
-                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order))) break;
+                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order, lastQuote))) break;
             }
             item.value = body.substr(p + 1, q - p - 1);
             if (item.value.find('\'') != std::string_view::npos) {

@@ -252,7 +252,12 @@ struct BadProject {
 };
 
 TEST(Rules, BadProjectFileIsRefusedWithItsPlaceAndNothingIsWritten) {
+    // Nesting that a reader walking it by recursion would follow off the
+    // end of its stack.
+    const std::string deep =
+        "{\"meta\": {},\n \"board\": {\"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}, \"net_settings\": {}}";
     const BadProject cases[] = {
+        {"nested deeper than a reader goes", deep.c_str(), "2:1039: the project is nested too deeply"},
         {"not JSON", "{\"meta\": {},\n \"net_settings\": {\"classes\": [}\n", "2:31: malformed JSON"},
         {"bad number in a part the rules do not read", "{\"meta\": {},\n \"board\": {\"x\": 1.2.3},\n \"net_settings\": {}}",
          "2:20: malformed JSON: found '.', expected ',' or '}'"},

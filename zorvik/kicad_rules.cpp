@@ -77,7 +77,12 @@ private:
         return take();
     }
 
-    static error_code Walk(ondemand::value value) {
+    // Every value of the file, each part read once so that the parser checks
+    // it, to the nesting JSON readers commonly allow (and simdjson's own
+    // default): the walk goes down by recursion, one frame a level.
+    static constexpr size_t kMaxNesting = 1024;
+    static error_code Walk(ondemand::value value, size_t depth = 1) {
+        if (depth > kMaxNesting) return DEPTH_ERROR;
         ondemand::json_type type;
         if (auto e = value.type().get(type)) return e;
         switch (type) {
@@ -89,7 +94,7 @@ private:
                     if (auto e = std::move(result).get(field)) return e;
                     std::string_view key;
                     if (auto e = field.unescaped_key().get(key)) return e;
-                    if (auto e = Walk(field.value())) return e;
+                    if (auto e = Walk(field.value(), depth + 1)) return e;
                 }
                 return SUCCESS;
             }
@@ -99,7 +104,7 @@ private:
                 for (auto result : array) {
                     ondemand::value element;
                     if (auto e = std::move(result).get(element)) return e;
-                    if (auto e = Walk(element)) return e;
+                    if (auto e = Walk(element, depth + 1)) return e;
                 }
                 return SUCCESS;
             }

@@ -28,6 +28,13 @@ for f in "$root"/tests/golden/*/*.kicad_pro "$samples"/*.kicad_pro "$root"/tests
   { printf '\001'; cat "$f"; } > "$out/project/$(seed "$f")"
 done
 
+# What the fuzzers found once, as they found it (switch byte and all).
+for f in "$root"/tests/fuzz/crashes/*.bin; do
+  [ -f "$f" ] || continue
+  fuzzer=$(basename "$f"); fuzzer=${fuzzer%%-*}
+  [ -d "$out/$fuzzer" ] && cp "$f" "$out/$fuzzer/"
+done
+
 previous=""
 for f in "$root"/tests/golden/*/expected.net; do
   name=$(seed "$f")
