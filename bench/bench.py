@@ -27,18 +27,38 @@ import sys
 import time
 
 
+# Each measured process is started by a small Python process of its own:
+# the peak memory the system reports for a process is never below that of
+# the process it was forked from, and this one grows as it makes designs.
+_SPAWN = (
+    "import os, sys, time\n"
+    "out, argv = int(sys.argv[1]), sys.argv[2:]\n"
+    "start = time.perf_counter()\n"
+    "pid = os.fork()\n"
+    "if pid == 0:\n"
+    "    os.execv(argv[0], argv)\n"
+    "_, status, usage = os.wait4(pid, 0)\n"
+    "elapsed = time.perf_counter() - start\n"
+    "os.write(out, f'{elapsed} {usage.ru_maxrss} {os.waitstatus_to_exitcode(status)}'.encode())\n")
+
+
 def run_once(argv, allowed=(0,)):
     """Wall time and peak resident memory (MB) of one whole process, which
     must exit with one of the `allowed` statuses."""
-    start = time.perf_counter()
+    read_end, write_end = os.pipe()
     with open(os.devnull, "wb") as null:
-        proc = subprocess.Popen(argv, stdout=null, stderr=null)
-        _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
+        proc = subprocess.Popen([sys.executable, "-c", _SPAWN, str(write_end)] + list(argv), stdout=null,
+                                stderr=null, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        report = pipe.read().decode().split()
+    proc.wait()
+    if len(report) != 3:
+        sys.exit(f"bench: {' '.join(argv)} could not be started")
+    elapsed, peak_kb, code = float(report[0]), int(report[1]), int(report[2])
     if code not in allowed:
         sys.exit(f"bench: {' '.join(argv)} exited {code}")
-    return elapsed, usage.ru_maxrss / 1024.0
+    return elapsed, peak_kb / 1024.0
 
 
 def measure_side_by_side(commands, runs, allowed=(0,)):
@@ -205,8 +225,13 @@ def measure_diff_shapes(cli, work, runs):
     # A file of nothing but blank lines is refused at its end; what it costs
     # on the way is the file's own bytes.
     blank = os.path.join(work, "blank-lines.tnl")
+    # Written a piece at a time: a child's peak memory as the system reports
+    # it is never below this process's own at the fork, so this process
+    # never holds a large file whole.
     with open(blank, "wb") as f:
-        f.write(b"\r\n" * 50_000_000)
+        piece = b"\r\n" * 500_000
+        for _ in range(100):
+            f.write(piece)
     size_mb = os.path.getsize(blank) / 1e6
     (samples,) = measure_side_by_side([[cli, "diff", blank, blank]], runs, allowed=(2,))
     print(f"100 MB of blank lines: refused in {median_time(samples):.3f} s, peak "
