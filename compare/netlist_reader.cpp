@@ -531,8 +531,12 @@ private:
             pinsStart = kPinsAfterOptions.size();
         } else {
             // The name ends at the " : " that the first pin entry or the end
-            // of the line follows.
+            // of the line follows; a pin list ends in "; " (or ";", where an
+            // editor took the blank), before the backslash of a line that
+            // goes on, so a " : '" inside the name is passed over.
             const std::string_view s = head.text;
+            const std::string_view tail = first < last ? s.substr(0, s.size() - 1) : s;
+            const bool pinListEnds = tail.ends_with("; ") || tail.ends_with(";");
             size_t at = 0;
             for (;; ++at) {
                 at = s.find(" : ", at);
@@ -547,9 +551,9 @@ private:
                     if (at == std::string_view::npos) return Fail(head, s.size(), "\" : \" after the net name");
                     break;
                 }
-                if (at + 3 == s.size() || s[at + 3] == '\'') break;
+                if (at + 3 == s.size() || (s[at + 3] == '\'' && pinListEnds)) break;
             }
-            if (s.find(" : '", at + 1) != std::string_view::npos) {
+            if (s.find(" : '", at + 1) != std::string_view::npos || s.find(" : ") < at) {
                 Note(head, at, "\" : '\" stands more than once; read the net name as '" + std::string(s.substr(0, at)) + "'");
             }
             net.name = s.substr(0, at);
