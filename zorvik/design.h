@@ -62,6 +62,20 @@ struct Component {
     uint32_t firstProperty = 0;
     uint32_t propertyCount = 0;
     Initials propertyInitials = 0;  // InitialBit of every property name
+
+    // No texts and no properties: written as a component all the same.
+    bool holdsNothing() const {
+        return reference.length() == 0 && device.length() == 0 && type.length() == 0 && propertyCount == 0;
+    }
+};
+
+// Components that hold nothing, one after another, are kept as one record:
+// the record `component` stands for itself and `copies` more after it. A
+// file of nothing else (three bytes a component in JSON) would otherwise
+// take far more memory than the file.
+struct EmptyRun {
+    uint32_t component = 0;
+    uint32_t copies = 0;
 };
 
 struct Pin {
@@ -104,6 +118,7 @@ struct Design {
     std::string unescaped;           // texts that held escapes, unescaped
     Text titleblock[kTitleFieldCount];
     std::vector<Component> components;
+    std::vector<EmptyRun> emptyRuns;  // by component, each with copies
     std::vector<Net> nets;
     std::vector<Pin> pins;
     std::vector<Property> properties;
@@ -117,6 +132,26 @@ struct Design {
     bool fromKicad = false;  // read from a KiCad netlist
     std::string schematic;   // a KiCad netlist's root schematic, as it names it; empty: none named
     std::string projectFile;  // the KiCad project whose rules were applied; empty: none
+
+    // Adds a component; one that holds nothing after another such is only
+    // counted. True when a record was added.
+    bool addComponent(const Component& c) {
+        if (c.holdsNothing() && !components.empty() && components.back().holdsNothing()) {
+            const auto last = static_cast<uint32_t>(components.size() - 1);
+            if (emptyRuns.empty() || emptyRuns.back().component != last) emptyRuns.push_back({last, 0});
+            ++emptyRuns.back().copies;
+            return false;
+        }
+        components.push_back(c);
+        return true;
+    }
+
+    // Every component, each copy of a run counted.
+    size_t componentCount() const {
+        size_t count = components.size();
+        for (const EmptyRun& run : emptyRuns) count += run.copies;
+        return count;
+    }
 
     // Adds a property of the record whose initials are `initials`.
     void addProperty(Text name, Text value, Initials& initials) {

@@ -481,7 +481,7 @@ private:
             return false;
         });
         if (!ok) return false;
-        design_.components.push_back(c);
+        design_.addComponent(c);
         return true;
     }
 

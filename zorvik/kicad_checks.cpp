@@ -16,7 +16,7 @@ namespace {
 
 // A broken file can hold a fault on every pin; past this many lines the
 // rest are counted in one.
-constexpr size_t kMostFaultLines = 100;
+constexpr size_t kMostFaultLines = ComponentPlaces::kKept;
 
 // A net's pins compared one by one up to this many; a larger net keeps the
 // pins it has seen in a set.
@@ -43,6 +43,9 @@ public:
             ++more_;
         }
     }
+
+    // `count` faults past the lines kept, told only in the count.
+    void skip(size_t count) { more_ += count; }
 
 private:
     std::vector<std::string>& lines_;
@@ -92,8 +95,7 @@ std::string PinInWords(std::string_view id, std::string_view ref) {
 
 }  // namespace
 
-std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::vector<uint32_t>& componentAt,
-                                             Design& design) {
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const ComponentPlaces& places, Design& design) {
     FaultLines faults(design.faults);
 
     // Two components of one reference would be one part on the board, with
@@ -102,16 +104,17 @@ std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::v
     ReferenceTable references(design);
     for (size_t i = 0; i < design.components.size(); ++i) {
         const std::string_view ref = design.view(design.components[i].reference);
-        const size_t at = componentAt[i];
-        if (ref.empty()) {
-            faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
-            continue;
-        }
+        if (ref.empty()) continue;
         if (const size_t first = references.find(ref, true, i); first != i) {
-            return FaultAt(text, at, "reference \"" + std::string(ref) + "\" is given to two components (the first at " +
-                                         LineAndColumn(text.data(), componentAt[first]) + ")");
+            return FaultAt(text, places.ofRecord[i], "reference \"" + std::string(ref) +
+                                                         "\" is given to two components (the first at " +
+                                                         LineAndColumn(text.data(), places.ofRecord[first]) + ")");
         }
     }
+    for (const uint32_t at : places.unreferenced) {
+        faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
+    }
+    faults.skip(places.unreferencedCount - places.unreferenced.size());
 
     // Each pin once in its net, of a component the design has, with a
     // number or a name to connect it by. A pin listed twice is the same

@@ -332,7 +332,7 @@ struct KicadMapping::State {
     // their pins are written. (Copies: the side store grows.)
     std::set<std::string, std::less<>> offBoard;
     size_t offBoardParts = 0;
-    std::vector<uint32_t> componentAt;  // the place of each of the design's components
+    ComponentPlaces componentPlaces;
 };
 
 KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
@@ -341,9 +341,10 @@ KicadMapping::KicadMapping(const std::string& path, std::string_view text, Kicad
     netlist.mapping = this;
     // Room for the smallest components a file can hold, "(comp)" and
     // "<comp/>", so that the array never grows by copying; what is never
-    // used is never touched.
+    // used is never touched (and components that hold nothing take one
+    // record a run).
     ReserveRecords(design.components, text.size() / 6 + 1, text.size());
-    ReserveRecords(state_->componentAt, text.size() / 6 + 1, text.size());
+    ReserveRecords(state_->componentPlaces.ofRecord, text.size() / 6 + 1, text.size());
     ReserveRecords(design.properties, text.size() / 24, text.size());
 }
 
@@ -375,8 +376,7 @@ void KicadMapping::takeComponents() {
             m.names.add(property.name, property.value);
         }
         c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
-        design.components.push_back(c);
-        m.componentAt.push_back(kc.at);
+        m.componentPlaces.add(design.addComponent(c), c.reference.length() > 0, kc.at);
     }
     netlist.components.clear();
     netlist.fields.clear();
@@ -444,7 +444,7 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (auto fault = CheckKicadContent(m.text, m.componentAt, design)) return fault;
+    if (auto fault = CheckKicadContent(m.text, m.componentPlaces, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);

@@ -160,10 +160,22 @@ private:
 // one reference stop the read (the board would get one part with the pins
 // of both); a component without a reference, a pin of no component, a pin
 // without number and name, and a pin listed twice in one net become lines
-// of `design.faults` (the repeated pin is dropped). `componentAt` is the
-// place in `text` of each of the design's components.
-std::optional<SourceFault> CheckKicadContent(std::string_view text, const std::vector<uint32_t>& componentAt,
-                                             Design& design);
+// of `design.faults` (the repeated pin is dropped). `places` says where in
+// `text` the components stand.
+struct ComponentPlaces {
+    std::vector<uint32_t> ofRecord;      // each of the design's component records
+    std::vector<uint32_t> unreferenced;  // the first kKept components without a reference
+    size_t unreferencedCount = 0;        // all of them
+    static constexpr size_t kKept = 100;  // no more fault lines are written
+
+    void add(bool newRecord, bool hasReference, uint32_t at) {
+        if (newRecord) ofRecord.push_back(at);
+        if (hasReference) return;
+        if (unreferenced.size() < kKept) unreferenced.push_back(at);
+        ++unreferencedCount;
+    }
+};
+std::optional<SourceFault> CheckKicadContent(std::string_view text, const ComponentPlaces& places, Design& design);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

@@ -106,7 +106,7 @@ std::string NoArticleNotice(const std::string& designPath, const Design& design,
                                "--part-number-field " + AsArgument(best != nullptr ? best : "MPN");
     if (best != nullptr) {
         line += "its components keep part numbers in the field " + std::string(best) + " (" +
-                std::to_string(bestCount) + " of " + std::to_string(design.components.size()) + "): " + option;
+                std::to_string(bestCount) + " of " + std::to_string(design.componentCount()) + "): " + option;
     } else if (!fields.empty()) {
         // The fields asked for are empty too: naming one of them again
         // would send the user round in a circle.

@@ -150,7 +150,13 @@ void Session::setNumberWidth(int32_t width) {
 
 bool Session::loadInstance() {
     pin_ = nullptr;
+    if (copiesLeft_ > 0) {  // the current record once more
+        --copiesLeft_;
+        return true;
+    }
     if (nextComponent_ < design_.components.size()) {
+        const std::vector<EmptyRun>& runs = design_.emptyRuns;
+        if (nextRun_ < runs.size() && runs[nextRun_].component == nextComponent_) copiesLeft_ = runs[nextRun_++].copies;
         component_ = &design_.components[nextComponent_++];
         return true;
     }
@@ -162,6 +168,8 @@ void Session::rewindInstances() {
     pin_ = nullptr;
     component_ = nullptr;
     nextComponent_ = 0;
+    nextRun_ = 0;
+    copiesLeft_ = 0;
 }
 
 void Session::sortNets() { netOrder_ = SortedNetOrder(design_); }

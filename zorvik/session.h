@@ -109,6 +109,8 @@ private:
     static constexpr int kPrefetchTextLines = 6;
     static constexpr int kPrefetchPinLines = 3;
     size_t nextComponent_ = 0;
+    size_t nextRun_ = 0;       // the next of design_.emptyRuns
+    uint32_t copiesLeft_ = 0;  // copies of the current record still to come
     const Component* component_ = nullptr;
     const Net* net_ = nullptr;
     const Pin* pin_ = nullptr;
