@@ -40,12 +40,13 @@ sanitize: setup
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure
 
-# The four fuzzers (clang's libFuzzer), FUZZ_SECONDS each: a design through
+# The five fuzzers (clang's libFuzzer), FUZZ_SECONDS each: a design through
 # a whole run, the two KiCad XML readers against each other, a KiCad project
-# file behind --rules, and two netlists through diff's reader and comparison.
+# file behind --rules, two netlists through diff's reader and comparison,
+# and a JSON design read in windows against the same file read whole.
 # Seeds come from the golden cases, the examples and tests/data/kicad; a
 # crashing input lands in $(FUZZ_BUILD)/artifacts, named after its fuzzer.
-FUZZERS = design xml_readers project netlist_diff
+FUZZERS = design xml_readers project netlist_diff json_windows
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_FUZZ=ON

@@ -1,7 +1,9 @@
 #include "json_design.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -13,6 +15,7 @@
 
 #include "control_characters.h"
 #include "json_failure.h"
+#include "json_windows.h"
 #include "run/large_pages.h"
 
 namespace zorvik {
@@ -128,11 +131,12 @@ size_t JsonStart(std::string_view text) { return text.starts_with(kByteOrderMark
 
 class Reader {
 public:
-    explicit Reader(Design& design)
+    Reader(Design& design, const JsonWindowing& windowing)
         : design_(design),
           begin_(design.source.data()),
           size_(design.source.size()),
           start_(JsonStart({begin_, size_})),
+          windowing_(windowing),
           faults_({begin_, size_}, start_, "design", doc_) {}
 
     std::optional<SourceFault> read() {
@@ -143,6 +147,13 @@ public:
 private:
     bool walk() {
         ReserveFor(size_);
+        const char* const file = design_.source.data();
+        if (size_ >= windowing_.fromFileSize) cutArrays_ = FindCutArrays({file, size_}, start_, windowing_.windowBytes);
+        if (!cutArrays_.empty()) {
+            makeOutline();
+            begin_ = outline_.get();
+            faults_.walking(doc_, begin_);
+        }
         if (auto e = parser_.iterate(begin_ + start_, size_ - start_, size_ - start_ + SIMDJSON_PADDING)
                          .get(doc_)) {
             // The caller has told an empty file (HoldsNoJson) already.
@@ -150,8 +161,8 @@ private:
         }
         // A control character written as it is: simdjson refuses all but
         // DEL, which no text may hold either.
-        if (const void* del = std::memchr(begin_, 0x7F, size_); del != nullptr) {
-            return failAt(static_cast<const char*>(del),
+        if (const void* del = std::memchr(file, 0x7F, size_); del != nullptr) {
+            return failAt(begin_ + (static_cast<const char*>(del) - file),
                           "the design file holds a control character (U+007F), which no text may hold");
         }
         size_t first = start_;
@@ -241,7 +252,64 @@ private:
     bool readArray(ondemand::value& value, const Subject& name, F&& onElement) {
         const std::string_view token = value.raw_json_token();
         if (token.empty() || token[0] != '[') return failType(token, name, "an array");
+        if (nextCut_ < cutArrays_.size() && token.data() == begin_ + cutArrays_[nextCut_].open) {
+            return readWindows(cutArrays_[nextCut_++], onElement);
+        }
         return faults_.eachElement(value, onElement);
+    }
+
+    // The outline of a file read in windows: its bytes as they are but
+    // for the inside of each array cut, where it holds zeros, which the
+    // parser takes for one value. Memory that is never written holds zeros
+    // of its own and takes no room.
+    void makeOutline() {
+        outline_.reset(static_cast<char*>(std::calloc(size_ + SIMDJSON_PADDING, 1)));
+        if (!outline_) throw std::bad_alloc();
+        const char* file = design_.source.data();
+        size_t from = 0;
+        for (const CutArray& a : cutArrays_) {
+            std::memcpy(outline_.get() + from, file + from, a.open + 1 - from);
+            from = a.close;
+        }
+        std::memcpy(outline_.get() + from, file + from, size_ - from);
+    }
+
+    // The elements of an array that was cut, a window at a time, each
+    // window read as an array of its own: the comma before it and the one
+    // after it stand in for brackets while it is read.
+    template <typename F>
+    bool readWindows(const CutArray& a, F&& onElement) {
+        char* const bytes = design_.source.markable();
+        const char* const outline = begin_;
+        begin_ = bytes;
+        faults_.walking(windowDoc_, bytes);
+        bool ok = true;
+        size_t from = a.open;
+        for (size_t k = 0; ok && k <= a.cuts.size(); ++k) {
+            const size_t to = k < a.cuts.size() ? a.cuts[k] : a.close;
+            const char keptFrom = bytes[from];
+            const char keptTo = bytes[to];
+            bytes[from] = '[';
+            bytes[to] = ']';
+            ok = readWindow(bytes + from, to + 1 - from, size_ - from + SIMDJSON_PADDING, onElement);
+            bytes[from] = keptFrom;
+            bytes[to] = keptTo;
+            from = to;
+        }
+        begin_ = outline;
+        faults_.walking(doc_, outline);
+        return ok;
+    }
+
+    template <typename F>
+    bool readWindow(const char* window, size_t size, size_t room, F&& onElement) {
+        if (auto e = windowParser_.iterate(window, size, room).get(windowDoc_)) return faults_.indexing(e);
+        ondemand::value elements;
+        if (auto e = windowDoc_.get_value().get(elements)) return failHere(e);
+        if (!faults_.eachElement(elements, onElement)) return false;
+        const char* rest = nullptr;
+        if (!windowDoc_.current_location().get(rest) && rest < window + size) return failHere(TAPE_ERROR);
+        return true;
     }
 
     // The bytes of a JSON string from just after its opening quote to its
@@ -547,11 +615,20 @@ private:
     }
 
     Design& design_;
-    const char* begin_;
+    const char* begin_;  // the bytes being walked: the file's, or its outline
     size_t size_;
     size_t start_;  // past a byte order mark
+    JsonWindowing windowing_;
+    std::vector<CutArray> cutArrays_;  // the arrays read in windows
+    size_t nextCut_ = 0;              // the next of them to be met
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> outline_;
     ondemand::parser parser_;
     ondemand::document doc_;
+    ondemand::parser windowParser_;
+    ondemand::document windowDoc_;
     JsonFaults faults_;
     // The keys of the object being read that held escapes: the property's
     // place in the object, and the key's offset in the file.
@@ -566,6 +643,8 @@ bool HoldsNoJson(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-std::optional<SourceFault> ReadJsonDesign(Design& design) { return Reader(design).read(); }
+std::optional<SourceFault> ReadJsonDesign(Design& design, const JsonWindowing& windowing) {
+    return Reader(design, windowing).read();
+}
 
 }  // namespace zorvik

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "design.h"
+#include "json_windows.h"
 #include "run/source_fault.h"
 
 namespace zorvik {
@@ -17,7 +18,8 @@ namespace zorvik {
 bool HoldsNoJson(std::string_view text);
 
 // Reads the JSON in `design.source` (a file that holds some JSON); the fault
-// when it is no design.
-std::optional<SourceFault> ReadJsonDesign(Design& design);
+// when it is no design. A large file is read in windows (json_windows.h),
+// with the same result.
+std::optional<SourceFault> ReadJsonDesign(Design& design, const JsonWindowing& windowing = {});
 
 }  // namespace zorvik

@@ -36,9 +36,25 @@ SourceFault JsonFaults::placed(const char* where, std::string words) const {
     return FaultAt(text_, at, std::move(words));
 }
 
+bool JsonFaults::at(const char* where, std::string words) {
+    const size_t size = text_.size();
+    const size_t at = where >= walked_ && where <= walked_ + size ? static_cast<size_t>(where - walked_) : size;
+    fault_.reset();
+    pending_ = Pending{at, std::move(words)};
+    return false;
+}
+
+std::optional<SourceFault> JsonFaults::take() {
+    if (pending_) {
+        fault_ = placed(text_.data() + pending_->at, std::move(pending_->words));
+        pending_.reset();
+    }
+    return std::move(fault_);
+}
+
 bool JsonFaults::here(error_code e) {
     const char* where = nullptr;
-    if (doc_.current_location().get(where)) where = nullptr;  // the end
+    if (doc_->current_location().get(where)) where = nullptr;  // the end
     return at(where, explain(e));
 }
 
@@ -48,7 +64,7 @@ bool JsonFaults::indexing(error_code e) {
     if (e == UTF8_ERROR) place = FirstInvalidUtf8(text, text_.size());
     if (e == UNCLOSED_STRING) place = UnclosedStringStart(text, text_.size());
     if (e == UNESCAPED_CHARS) place = FirstBareControlInString(text, text_.size());
-    return at(text + std::min(place, text_.size()), explain(e));
+    return at(walked_ + std::min(place, text_.size()), explain(e));
 }
 
 }  // namespace zorvik

@@ -31,13 +31,22 @@ public:
     // `text` is the whole file and `start` where its JSON starts (past a
     // byte order mark); `doc` is the document the reader walks.
     JsonFaults(std::string_view text, size_t start, std::string_view file, simdjson::ondemand::document& doc)
-        : text_(text), start_(start), file_(file), doc_(doc) {}
+        : text_(text), start_(start), file_(file), doc_(&doc), walked_(text.data()) {}
+
+    // From now on the reader walks `doc`, whose bytes start at `base` and
+    // stand for the text's own: a byte at `base + n` is the text's byte n.
+    void walking(simdjson::ondemand::document& doc, const char* base) {
+        doc_ = &doc;
+        walked_ = base;
+    }
 
     // The fault at `where` in the text, unless the grammar breaks anywhere:
     // that fault comes first. A place outside the text is its end.
     SourceFault placed(const char* where, std::string words) const;
 
-    bool at(const char* where, std::string words) { return set(placed(where, std::move(words))); }
+    // The place is found when the fault is taken: a reader may change bytes
+    // of the text for a while, and puts them back before.
+    bool at(const char* where, std::string words);
 
     // A fault of the whole file, such as that it holds nothing: at its first
     // character, with no grammar to check.
@@ -70,19 +79,29 @@ public:
     std::string explain(simdjson::error_code e) const { return ExplainJsonError(e, file_); }
 
     // The fault kept, if there is one.
-    std::optional<SourceFault> take() { return std::move(fault_); }
+    std::optional<SourceFault> take();
 
 private:
     bool set(SourceFault fault) {
         fault_ = std::move(fault);
+        pending_.reset();
         return false;
     }
+
+    // A fault whose place is still to be found: the offset in the text (its
+    // size: outside it) and the words.
+    struct Pending {
+        size_t at;
+        std::string words;
+    };
 
     std::string_view text_;
     size_t start_;
     std::string_view file_;
-    simdjson::ondemand::document& doc_;
+    simdjson::ondemand::document* doc_;
+    const char* walked_;  // where the walked document's bytes start
     std::optional<SourceFault> fault_;
+    std::optional<Pending> pending_;
 };
 
 }  // namespace zorvik

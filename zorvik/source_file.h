@@ -27,6 +27,9 @@ public:
     ~SourceBytes() { release(); }
 
     const char* data() const { return data_; }
+    // The bytes, for a reader that changes a few of them for a while and
+    // puts them back (they are the program's own copy).
+    char* markable() { return const_cast<char*>(data_); }
     size_t size() const { return size_; }
 
     // Reads the file ("-": standard input); on failure `error` names it and

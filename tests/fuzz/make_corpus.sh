@@ -7,17 +7,25 @@
 #   project:      each KiCad project file behind one byte (rules on), with
 #                 tests/fuzz/seeds/, which uses every kind of class rule
 #   netlist_diff: each golden netlist with itself, and with the next one
+#   json_windows: the JSON designs, behind a byte that sets the window size
 set -euo pipefail
 out=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 samples="$root/tests/data/kicad"
-mkdir -p "$out/design" "$out/xml_readers" "$out/project" "$out/netlist_diff"
+mkdir -p "$out/design" "$out/xml_readers" "$out/project" "$out/netlist_diff" "$out/json_windows"
 seed() { printf '%s' "$(basename "$(dirname "$1")")-$(basename "$1")"; }
 
 for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/tests/fuzz/crashes/*.json \
          "$samples"/*.net "$samples"/*.xml; do
   [ -f "$f" ] || continue
   { printf '\077'; cat "$f"; } > "$out/design/$(seed "$f")"
+done
+
+n=0
+for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json; do
+  [ -f "$f" ] && head -c 1 "$f" | grep -q '{' || continue
+  { printf "\\$(printf '%03o' $((n % 64)))"; cat "$f"; } > "$out/json_windows/$(seed "$f")"
+  n=$((n + 1))
 done
 
 cp "$root"/tests/golden/kicad-xml/design.json "$out/xml_readers/golden.xml"
