@@ -16,7 +16,7 @@ constexpr size_t kAhead = 8;  // how many searches ahead the memory a search rea
 
 // The texts that stand for a component: its reference, or its key.
 struct ReferenceOf {
-    std::string_view operator()(uint32_t i) const { return netlist->components[i].reference; }
+    std::string_view operator()(uint32_t i) const { return netlist->view(netlist->components[i].reference); }
     const Netlist* netlist;
 };
 struct KeyOf {
@@ -35,7 +35,7 @@ struct Components {
         LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
         LargeVector<uint32_t> leader(n.components.size());  // by component: the first of its reference
         for (uint32_t i = 0; i < n.components.size(); ++i) {
-            const std::string_view reference = n.components[i].reference;
+            const std::string_view reference = n.view(n.components[i].reference);
             const uint32_t first = firstOf.FindOrAdd(reference, i);
             leader[i] = first;
             if (first == i) {
@@ -72,34 +72,41 @@ struct Components {
     PlacesByText<KeyOf> numberedOf;  // the numbered keys' components
 };
 
-std::string Describe(const Component& c) {
+std::string Describe(const Netlist& n, const Component& c) {
     std::string s;
-    if (c.hasArticle) s += "art='" + std::string(c.article) + "',";
-    return s + "dev='" + std::string(c.device) + "',typ='" + std::string(c.type) + "'";
+    if (c.hasArticle) s += "art='" + std::string(n.view(c.article)) + "',";
+    return s + "dev='" + std::string(n.view(c.device)) + "',typ='" + std::string(n.view(c.type)) + "'";
 }
 
 std::optional<std::string> Optional(bool present, std::string_view text) {
     return present ? std::optional<std::string>(std::string(text)) : std::nullopt;
 }
 
-void CompareAttributes(std::span<const Item> a, std::span<const Item> b, std::string_view subject,
-                       std::vector<FieldChange>& changes) {
-    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+void CompareAttributes(const Netlist& na, std::span<const Item> a, const Netlist& nb, std::span<const Item> b,
+                       std::string_view subject, std::vector<FieldChange>& changes) {
+    const auto same = [&](const Item& x, const Item& y) {
+        return na.view(x.key) == nb.view(y.key) && na.view(x.value) == nb.view(y.value);
+    };
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return;
     // By key; the keyless mirror item is called "mirror".
-    auto named = [](const Item& item) { return item.key.empty() ? std::string_view("mirror") : item.key; };
+    auto named = [](const Netlist& n, const Item& item) {
+        return item.key.empty() ? std::string_view("mirror") : n.view(item.key);
+    };
     for (const Item& item : a) {
-        auto it = std::find_if(b.begin(), b.end(), [&](const Item& o) { return named(o) == named(item); });
+        auto it = std::find_if(b.begin(), b.end(), [&](const Item& o) { return named(nb, o) == named(na, item); });
         if (it == b.end()) {
-            changes.push_back({std::string(subject), std::string(named(item)), std::string(item.value), std::nullopt});
-        } else if (it->value != item.value) {
-            changes.push_back(
-                {std::string(subject), std::string(named(item)), std::string(item.value), std::string(it->value)});
+            changes.push_back({std::string(subject), std::string(named(na, item)), std::string(na.view(item.value)),
+                               std::nullopt});
+        } else if (nb.view(it->value) != na.view(item.value)) {
+            changes.push_back({std::string(subject), std::string(named(na, item)), std::string(na.view(item.value)),
+                               std::string(nb.view(it->value))});
         }
     }
     for (const Item& item : b) {
-        auto it = std::find_if(a.begin(), a.end(), [&](const Item& o) { return named(o) == named(item); });
+        auto it = std::find_if(a.begin(), a.end(), [&](const Item& o) { return named(na, o) == named(nb, item); });
         if (it == a.end()) {
-            changes.push_back({std::string(subject), std::string(named(item)), std::nullopt, std::string(item.value)});
+            changes.push_back({std::string(subject), std::string(named(nb, item)), std::nullopt,
+                               std::string(nb.view(item.value))});
         }
     }
 }
@@ -117,18 +124,22 @@ void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& 
         const std::string_view key = b.keys[j];
         const uint32_t i = a.Find(key);
         if (i == kNone) {
-            d.componentsAdded.push_back({std::string(key), {Describe(cb)}});
+            d.componentsAdded.push_back({std::string(key), {Describe(nb, cb)}});
             continue;
         }
         seenA[i] = true;
         const Component& ca = na.components[i];
-        if (ca.hasArticle != cb.hasArticle || ca.article != cb.article) {
-            changes.push_back(
-                {std::string(key), "art", Optional(ca.hasArticle, ca.article), Optional(cb.hasArticle, cb.article)});
+        const auto [articleA, articleB] = std::pair(na.view(ca.article), nb.view(cb.article));
+        if (ca.hasArticle != cb.hasArticle || articleA != articleB) {
+            changes.push_back({std::string(key), "art", Optional(ca.hasArticle, articleA), Optional(cb.hasArticle, articleB)});
         }
-        if (ca.device != cb.device) changes.push_back({std::string(key), "dev", std::string(ca.device), std::string(cb.device)});
-        if (ca.type != cb.type) changes.push_back({std::string(key), "typ", std::string(ca.type), std::string(cb.type)});
-        CompareAttributes(na.AttributesOf(ca), nb.AttributesOf(cb), key, changes);
+        if (const auto [x, y] = std::pair(na.view(ca.device), nb.view(cb.device)); x != y) {
+            changes.push_back({std::string(key), "dev", std::string(x), std::string(y)});
+        }
+        if (const auto [x, y] = std::pair(na.view(ca.type), nb.view(cb.type)); x != y) {
+            changes.push_back({std::string(key), "typ", std::string(x), std::string(y)});
+        }
+        CompareAttributes(na, na.AttributesOf(ca), nb, nb.AttributesOf(cb), key, changes);
         const std::string_view inA = a.BlockOf(i);
         const std::string_view inB = b.BlockOf(j);
         if (inA != inB) {
@@ -136,7 +147,7 @@ void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& 
         }
     }
     for (uint32_t i = 0; i < na.components.size(); ++i) {
-        if (!seenA[i]) d.componentsRemoved.push_back({std::string(a.keys[i]), {Describe(na.components[i])}});
+        if (!seenA[i]) d.componentsRemoved.push_back({std::string(a.keys[i]), {Describe(na, na.components[i])}});
     }
 }
 

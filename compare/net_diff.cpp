@@ -34,7 +34,7 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-std::string PinText(const Pin& p) { return std::string(p.reference) + "." + std::string(p.pin); }
+std::string PinText(const Netlist& n, const Pin& p) { return std::string(n.view(p.reference)) + "." + std::string(n.view(p.pin)); }
 
 // One netlist's nets with what the matching needs.
 struct Side {
@@ -92,8 +92,9 @@ struct Side {
         return nets.empty() ? kNone : nets.front();
     }
     size_t PinCount(uint32_t net) const { return netlist.nets[net].pins.count; }
-    std::string_view NameView(uint32_t net) const { return netlist.nets[net].name; }
-    std::string Name(uint32_t net) const { return std::string(netlist.nets[net].name); }
+    std::string_view NameView(uint32_t net) const { return netlist.view(netlist.nets[net].name); }
+    std::string Name(uint32_t net) const { return std::string(NameView(net)); }
+    std::string PinText(const Pin& p) const { return compare::PinText(netlist, p); }
     uint32_t NetCount() const { return static_cast<uint32_t>(netlist.nets.size()); }
 
     const Netlist& netlist;
@@ -357,28 +358,32 @@ void Regroup(const Side& wholeSide, uint32_t whole, const Side& partSide, const 
 NetPins PinsOf(const Side& s, uint32_t net) {
     NetPins n{s.Name(net), {}};
     n.pins.reserve(s.PinCount(net));
-    for (const Pin& p : s.PinsOf(net)) n.pins.push_back(PinText(p));
+    for (const Pin& p : s.PinsOf(net)) n.pins.push_back(s.PinText(p));
     return n;
 }
 
-void CompareOptionsOf(std::span<const Item> a, std::span<const Item> b, const std::string& subject,
-                      std::vector<FieldChange>& changes) {
-    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+void CompareOptionsOf(const Netlist& na, std::span<const Item> a, const Netlist& nb, std::span<const Item> b,
+                      const std::string& subject, std::vector<FieldChange>& changes) {
+    const auto same = [&](const Item& x, const Item& y) {
+        return na.view(x.key) == nb.view(y.key) && na.view(x.value) == nb.view(y.value);
+    };
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return;
     // A key's values in order (classclr may repeat), joined.
-    auto collect = [](std::span<const Item> options) {
+    auto collect = [](const Netlist& n, std::span<const Item> options) {
         std::vector<std::pair<std::string, std::string>> items;
         for (const Item& item : options) {
-            auto it = std::find_if(items.begin(), items.end(), [&](const auto& held) { return held.first == item.key; });
+            const std::string_view key = n.view(item.key);
+            auto it = std::find_if(items.begin(), items.end(), [&](const auto& held) { return held.first == key; });
             if (it == items.end()) {
-                items.emplace_back(std::string(item.key), std::string(item.value));
+                items.emplace_back(std::string(key), std::string(n.view(item.value)));
             } else {
-                it->second += ", " + std::string(item.value);
+                it->second += ", " + std::string(n.view(item.value));
             }
         }
         return items;
     };
-    const auto before = collect(a);
-    const auto after = collect(b);
+    const auto before = collect(na, a);
+    const auto after = collect(nb, b);
     auto find = [](const auto& items, const std::string& key) {
         return std::find_if(items.begin(), items.end(), [&key](const auto& held) { return held.first == key; });
     };
@@ -411,8 +416,8 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
         if (j == kNone) continue;
         const Net& x = na.nets[i];
         const Net& y = nb.nets[j];
-        if (x.name != y.name) {
-            if (IsUnnamedNetName(x.name) && IsUnnamedNetName(y.name)) {
+        if (const auto [nameA, nameB] = std::pair(a.NameView(i), b.NameView(j)); nameA != nameB) {
+            if (IsUnnamedNetName(nameA) && IsUnnamedNetName(nameB)) {
                 ++d.unnamedNetsRenumbered;
             } else {
                 d.netsRenamed.push_back({a.Name(i), b.Name(j)});
@@ -420,7 +425,7 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
         }
         const std::span<const Item> before = na.OptionsOf(x);
         const std::span<const Item> after = nb.OptionsOf(y);
-        if (!before.empty() || !after.empty()) CompareOptionsOf(before, after, b.Name(j), d.optionsChanged);
+        if (!before.empty() || !after.empty()) CompareOptionsOf(na, before, nb, after, b.Name(j), d.optionsChanged);
     }
 
     // Unmatched nets: part of a split or merge, or new, or gone.
@@ -453,7 +458,7 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
             const uint32_t p = pinNumbers[k];
             const std::span<const uint32_t> before = a.NetsOf(p);
             if (before.empty()) {
-                if (!addedB[j]) d.pinsAdded.push_back({PinText(pins[k]), b.Name(j)});
+                if (!addedB[j]) d.pinsAdded.push_back({b.PinText(pins[k]), b.Name(j)});
                 continue;
             }
             if (b.counterpart[j] != kNone && a.IsOn(p, b.counterpart[j])) continue;
@@ -469,9 +474,9 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
                 }
             }
             if (b.NetsOf(p).size() > 1 || before.size() > 1) {
-                if (!placed.insert(PinText(pins[k]) + '\0' + std::to_string(j)).second) continue;  // twice on this net
+                if (!placed.insert(b.PinText(pins[k]) + '\0' + std::to_string(j)).second) continue;  // twice on this net
             }
-            PinMove move{PinText(pins[k]), a.Name(i), b.Name(j)};
+            PinMove move{b.PinText(pins[k]), a.Name(i), b.Name(j)};
             if (splitGroupOfB[j] != kNone) {
                 splits[splitGroupOfB[j]].moves.push_back(std::move(move));
             } else if (mergeGroupOfA[i] != kNone) {
@@ -490,7 +495,7 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
         const std::span<const uint32_t> pinNumbers = a.NumbersOf(i);
         const std::span<const Pin> pins = a.PinsOf(i);
         for (size_t k = 0; k < pins.size(); ++k) {
-            if (b.NetsOf(pinNumbers[k]).empty()) d.pinsRemoved.push_back({PinText(pins[k]), a.Name(i)});
+            if (b.NetsOf(pinNumbers[k]).empty()) d.pinsRemoved.push_back({a.PinText(pins[k]), a.Name(i)});
         }
     }
     for (auto& [i, g] : splits) d.netsSplit.push_back(std::move(g));

@@ -1,6 +1,6 @@
 // A Tarvex netlist as read back from its text: what the layout tool takes
-// from the file. Every text is a view into the file's bytes, which the
-// netlist holds, since the format writes all of them unescaped.
+// from the file. Every text lies in the file's bytes, which the netlist
+// holds, since the format writes all of them unescaped.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +14,21 @@
 
 namespace compare {
 
+// A text of a record: where it starts in the netlist's bytes and how long it
+// is, half the size of a view, since a large netlist holds millions of them
+// (Netlist::view gives the text).
+struct TextRef {
+    uint32_t at = 0;
+    uint32_t size = 0;
+    bool empty() const { return size == 0; }
+};
+
 // A keyed item of an attribute group (x, y, lay, ...; an empty key is the
 // keyless mirror item) or of a net option string (lay, clearance, ...,
 // classclr).
 struct Item {
-    std::string_view key;
-    std::string_view value;
-    bool operator==(const Item&) const = default;
+    TextRef key;
+    TextRef value;
 };
 
 // Where a record's items or pins stand in the netlist's one array of them
@@ -38,10 +46,10 @@ struct Header {
 };
 
 struct Component {
-    std::string_view reference;
-    std::string_view device;
-    std::string_view type;
-    std::string_view article;
+    TextRef reference;
+    TextRef device;
+    TextRef type;
+    TextRef article;
     bool hasArticle = false;
     bool hasAttributes = false;
     Run attributes;  // in Netlist::items
@@ -53,12 +61,12 @@ struct Block {
 };
 
 struct Pin {
-    std::string_view reference;
-    std::string_view pin;  // the pin number, or its name where it has none
+    TextRef reference;
+    TextRef pin;  // the pin number, or its name where it has none
 };
 
 struct Net {
-    std::string_view name;
+    TextRef name;
     bool hasOptions = false;
     Run options;  // in Netlist::items
     Run pins;     // in Netlist::pins
@@ -70,8 +78,14 @@ struct Netlist {
     Netlist() = default;
     Netlist(Netlist&&) = default;
     Netlist& operator=(Netlist&&) = default;
-    Netlist(const Netlist&) = delete;  // the views point into this netlist's own bytes
+    Netlist(const Netlist&) = delete;  // the header's views point into this netlist's own bytes
     Netlist& operator=(const Netlist&) = delete;
+
+    std::string_view view(TextRef t) const { return {text.data() + t.at, t.size}; }
+    // The record text that `s`, a part of the netlist's bytes, is.
+    TextRef refer(std::string_view s) const {
+        return s.empty() ? TextRef{} : TextRef{static_cast<uint32_t>(s.data() - text.data()), static_cast<uint32_t>(s.size())};
+    }
 
     std::span<const Item> AttributesOf(const Component& c) const { return {items.data() + c.attributes.first, c.attributes.count}; }
     std::span<const Item> OptionsOf(const Net& net) const { return {items.data() + net.options.first, net.options.count}; }

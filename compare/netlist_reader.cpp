@@ -321,17 +321,18 @@ private:
         const std::string_view s = line.text;
         if (!s.starts_with(".cmp (")) return Fail(line, 0, "'.cmp ('");
         Component c;
+        std::string_view article, device, type;
         size_t pos = 6;
         if (s.substr(pos).starts_with("art='")) {
             pos += 5;
             c.hasArticle = true;
-            if (!TakeUntil(line, pos, "',dev='", c.article)) return false;
+            if (!TakeUntil(line, pos, "',dev='", article)) return false;
             pos -= 5;  // dev=' is read below
         }
         if (!s.substr(pos).starts_with("dev='")) return Fail(line, pos, c.hasArticle ? "\"dev='\"" : "\"art='\" or \"dev='\"");
         pos += 5;
-        if (!TakeUntil(line, pos, "',typ='", c.device)) return false;
-        if (!TakeUntil(line, pos, "') '", c.type)) return false;
+        if (!TakeUntil(line, pos, "',typ='", device)) return false;
+        if (!TakeUntil(line, pos, "') '", type)) return false;
         // The reference runs to the quote that ends the line: "' " without
         // an attribute group, "' \" before one (or a bare "'" where an
         // editor took the trailing blank).
@@ -346,13 +347,17 @@ private:
         } else {
             return Fail(line, s.size(), "the quote that closes the reference");
         }
-        c.reference = tail;
-        for (const std::string_view text : {c.article, c.device, c.type, c.reference}) {
+        const std::string_view reference = tail;
+        for (const std::string_view text : {article, device, type, reference}) {
             if (text.find('\'') == std::string_view::npos) continue;
-            Note(line, 0, "a quote inside a text of this component; read reference '" + std::string(c.reference) +
-                              "', device '" + std::string(c.device) + "', type '" + std::string(c.type) + "'");
+            Note(line, 0, "a quote inside a text of this component; read reference '" + std::string(reference) +
+                              "', device '" + std::string(device) + "', type '" + std::string(type) + "'");
             break;
         }
+        c.reference = netlist_.refer(reference);
+        c.device = netlist_.refer(device);
+        c.type = netlist_.refer(type);
+        c.article = netlist_.refer(article);
         ++at_;
         c.attributes.first = static_cast<uint32_t>(netlist_.items.size());
         if (c.hasAttributes && !ReadAttributeGroup()) return false;
@@ -415,21 +420,21 @@ private:
                 // take its comma.
                 ++p;
             }
-            Item item;
+            std::string_view key;
             size_t k = p;
             while (k < body.size() && IsLowerLetter(body[k])) ++k;
             if (k > p) {
                 if (k >= body.size() || body[k] != '=' || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
                     return Fail(line, offset + p, "an attribute in the writer's order (x=, y=, lay=, dir=, a quoted mirror value, hei=, lam=, roo=, kin=, mwa=, comp=, alt=)");
                 }
-                item.key = body.substr(p, k - p);
+                key = body.substr(p, k - p);
                 p = k + 1;
             }
             if (p >= body.size() || body[p] != '\'') return Fail(line, offset + p, "a quoted attribute value");
-            if (item.key.empty() && AttributeKeyOrder("") <= order) {
+            if (key.empty() && AttributeKeyOrder("") <= order) {
                 return Fail(line, offset + p, "an attribute in the writer's order");
             }
-            order = AttributeKeyOrder(item.key);
+            order = AttributeKeyOrder(key);
             // The value ends at the first quote that ends the line or is
             // followed by a comma and another item.
             size_t q = p + 1;
@@ -438,11 +443,11 @@ private:
                 if (q == std::string_view::npos) return Fail(line, offset + body.size(), "the quote that closes the value");
                 if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order, lastQuote))) break;
             }
-            item.value = body.substr(p + 1, q - p - 1);
-            if (item.value.find('\'') != std::string_view::npos) {
-                Note(line, offset + p, "a quote inside an attribute value; read '" + std::string(item.value) + "'");
+            const std::string_view value = body.substr(p + 1, q - p - 1);
+            if (value.find('\'') != std::string_view::npos) {
+                Note(line, offset + p, "a quote inside an attribute value; read '" + std::string(value) + "'");
             }
-            netlist_.items.push_back(item);
+            netlist_.items.push_back({netlist_.refer(key), netlist_.refer(value)});
             firstItem = false;
             p = q + 1;
         }
@@ -519,10 +524,10 @@ private:
         if (pinsLine != first) {
             const size_t opener = head.text.find(kOptionOpener);
             if (opener == std::string_view::npos) return Fail(head, 0, "the net name and \" (option='\"");
-            net.name = head.text.substr(0, opener);
+            net.name = netlist_.refer(head.text.substr(0, opener));
             if (head.text.find(kOptionOpener, opener + 1) != std::string_view::npos) {
                 Note(head, opener, "\" (option='\" stands more than once; read the net name as '" +
-                                       std::string(net.name) + "'");
+                                       std::string(head.text.substr(0, opener)) + "'");
             }
             net.hasOptions = true;
             net.options.first = static_cast<uint32_t>(netlist_.items.size());
@@ -556,7 +561,7 @@ private:
             if (s.find(" : '", at + 1) != std::string_view::npos || s.find(" : ") < at) {
                 Note(head, at, "\" : '\" stands more than once; read the net name as '" + std::string(s.substr(0, at)) + "'");
             }
-            net.name = s.substr(0, at);
+            net.name = netlist_.refer(s.substr(0, at));
             pinsStart = std::min(at + 3, s.size());
         }
         net.pins.first = static_cast<uint32_t>(netlist_.pins.size());
@@ -598,12 +603,13 @@ private:
                 if (e + 1 == body.size()) break;
                 if (body[e + 1] == ' ' && (e + 2 == body.size() || body[e + 2] == '\'')) break;
             }
-            Pin pin{body.substr(p + 1, r - p - 1), body.substr(r + 2, e - r - 2)};
-            if (pin.reference.find('\'') != std::string_view::npos || pin.pin.find('\'') != std::string_view::npos) {
-                Note(line, offset + p, "a quote inside a pin entry; read reference '" + std::string(pin.reference) +
-                                           "', pin '" + std::string(pin.pin) + "'");
+            const std::string_view reference = body.substr(p + 1, r - p - 1);
+            const std::string_view number = body.substr(r + 2, e - r - 2);
+            if (reference.find('\'') != std::string_view::npos || number.find('\'') != std::string_view::npos) {
+                Note(line, offset + p, "a quote inside a pin entry; read reference '" + std::string(reference) +
+                                           "', pin '" + std::string(number) + "'");
             }
-            netlist_.pins.push_back(pin);
+            netlist_.pins.push_back({netlist_.refer(reference), netlist_.refer(number)});
             p = std::min(e + 2, body.size());
         }
         return true;
@@ -643,8 +649,7 @@ private:
             size_t keyEnd = 0;
             const int n = KeyAt(body, p, order, keyEnd);
             if (n < 0) return Fail(line, offset + p, "a net option (key:value) in the writer's order");
-            Item item;
-            item.key = body.substr(p, keyEnd - p);
+            const std::string_view key = body.substr(p, keyEnd - p);
             order = n;
             // The value runs to the next " key:" that may follow it.
             size_t v = keyEnd + 1;
@@ -658,12 +663,12 @@ private:
                 }
                 if (KeyAt(body, end + 1, order, nextKeyEnd) >= 0) break;
             }
-            item.value = body.substr(v, end - v);
-            if (HoldsOptionKey(item.value)) {
-                Note(line, offset + v, "a value holds what reads as another option; read " + std::string(item.key) +
-                                           " as '" + std::string(item.value) + "'");
+            const std::string_view value = body.substr(v, end - v);
+            if (HoldsOptionKey(value)) {
+                Note(line, offset + v, "a value holds what reads as another option; read " + std::string(key) +
+                                           " as '" + std::string(value) + "'");
             }
-            netlist_.items.push_back(item);
+            netlist_.items.push_back({netlist_.refer(key), netlist_.refer(value)});
             p = end + 1;
         }
         return true;
@@ -683,6 +688,12 @@ private:
 
 // Reads the bytes already in `netlist.text`.
 bool ReadText(const std::string& path, Netlist& netlist, std::string& error) {
+    // A record's texts are placed by 32-bit offsets.
+    if (netlist.text.size() > UINT32_MAX) {
+        error = path + ": the netlist is larger than 4 GB, which diff cannot read";
+        netlist = Netlist{};
+        return false;
+    }
     Reader reader(std::string_view(netlist.text.data(), netlist.text.size()), netlist);
     if (!reader.Run()) {
         error = FaultLine(path, reader.fault());

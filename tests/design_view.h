@@ -153,9 +153,12 @@ inline std::string FirstDifference(const DesignView& view, const compare::Netlis
     for (size_t n = 0; n < view.components.size(); ++n) {
         const ViewedComponent& v = view.components[n];
         const compare::Component& c = netlist.components[n];
-        if (v.reference != c.reference || v.device != c.device || v.type != c.type) {
-            return "component " + std::to_string(n + 1) + ": read " + quoted(c.reference) + " " + quoted(c.device) +
-                   " " + quoted(c.type) + ", the design has " + quoted(v.reference) + " " + quoted(v.device) + " " +
+        const std::string_view reference = netlist.view(c.reference);
+        const std::string_view device = netlist.view(c.device);
+        const std::string_view type = netlist.view(c.type);
+        if (v.reference != reference || v.device != device || v.type != type) {
+            return "component " + std::to_string(n + 1) + ": read " + quoted(reference) + " " + quoted(device) +
+                   " " + quoted(type) + ", the design has " + quoted(v.reference) + " " + quoted(v.device) + " " +
                    quoted(v.type);
         }
     }
@@ -168,16 +171,19 @@ inline std::string FirstDifference(const DesignView& view, const compare::Netlis
         const std::span<const compare::Pin> pins = netlist.PinsOf(net);
         // A name longer than a buffer is written whole: its first bytes are
         // what the library copies.
-        const bool nameMatches = net.name.size() == static_cast<size_t>(v.nameLength) && net.name.starts_with(v.name);
-        if (!nameMatches) return "net " + std::to_string(n + 1) + ": read " + quoted(net.name) + ", the design has " + quoted(v.name);
+        const std::string_view name = netlist.view(net.name);
+        const bool nameMatches = name.size() == static_cast<size_t>(v.nameLength) && name.starts_with(v.name);
+        if (!nameMatches) return "net " + std::to_string(n + 1) + ": read " + quoted(name) + ", the design has " + quoted(v.name);
         if (v.pins.size() != pins.size()) {
             return "net " + quoted(v.name) + ": " + std::to_string(pins.size()) + " pins read, the design has " +
                    std::to_string(v.pins.size());
         }
         for (size_t p = 0; p < v.pins.size(); ++p) {
-            if (v.pins[p].reference != pins[p].reference || v.pins[p].pin != pins[p].pin) {
+            const std::string_view reference = netlist.view(pins[p].reference);
+            const std::string_view pin = netlist.view(pins[p].pin);
+            if (v.pins[p].reference != reference || v.pins[p].pin != pin) {
                 return "net " + quoted(v.name) + ", pin " + std::to_string(p + 1) + ": read " +
-                       quoted(pins[p].reference) + " " + quoted(pins[p].pin) + ", the design has " +
+                       quoted(reference) + " " + quoted(pin) + ", the design has " +
                        quoted(v.pins[p].reference) + " " + quoted(v.pins[p].pin);
             }
         }
