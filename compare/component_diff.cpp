@@ -16,7 +16,7 @@ constexpr size_t kAhead = 8;  // how many searches ahead the memory a search rea
 
 // The texts that stand for a component: its reference, or its key.
 struct ReferenceOf {
-    std::string_view operator()(uint32_t i) const { return netlist->view(netlist->components[i].reference); }
+    std::string_view operator()(uint32_t i) const { return netlist->view(netlist->components[i].reference()); }
     const Netlist* netlist;
 };
 struct KeyOf {
@@ -31,17 +31,18 @@ struct KeyOf {
 struct Components {
     explicit Components(const Netlist& n)
         : netlist(n), keys(n.components.size()), blocks(n.components.size(), kNone),
-          firstOf(ReferenceOf{&n}, n.components.size()), numberedOf(KeyOf{&keys}) {
+          occurrence(n.components.size(), 1), firstOf(ReferenceOf{&n}, n.components.size()), numberedOf(KeyOf{&keys}) {
         LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
         LargeVector<uint32_t> leader(n.components.size());  // by component: the first of its reference
         for (uint32_t i = 0; i < n.components.size(); ++i) {
-            const std::string_view reference = n.view(n.components[i].reference);
+            const std::string_view reference = n.view(n.components[i].reference());
             const uint32_t first = firstOf.FindOrAdd(reference, i);
             leader[i] = first;
             if (first == i) {
                 keys[i] = reference;
             } else {
-                numbered.push_back(std::string(reference) + " (#" + std::to_string(++more[first] + 1) + ")");
+                occurrence[i] = ++more[first] + 1;
+                numbered.push_back(ComponentKey(n, {i, occurrence[i]}));
                 keys[i] = numbered.back();
                 numberedOf.FindOrAdd(keys[i], i);
             }
@@ -62,21 +63,14 @@ struct Components {
         const uint32_t first = firstOf.Find(key);
         return numbered.empty() ? first : std::min(first, numberedOf.Find(key));
     }
-    std::string_view BlockOf(uint32_t i) const { return blocks[i] == kNone ? std::string_view() : netlist.blocks[blocks[i]].name; }
-
     const Netlist& netlist;
     LargeVector<std::string_view> keys;
     LargeVector<uint32_t> blocks;  // by component: its block's place in netlist.blocks, or kNone
+    LargeVector<uint32_t> occurrence;  // by component: 1 for the first of its reference, 2 for the next, ...
     std::deque<std::string> numbered;  // the texts of the numbered keys
     PlacesByText<ReferenceOf, LargePageAllocator<uint32_t>> firstOf;  // the first component of each reference
     PlacesByText<KeyOf> numberedOf;  // the numbered keys' components
 };
-
-std::string Describe(const Netlist& n, const Component& c) {
-    std::string s;
-    if (c.hasArticle) s += "art='" + std::string(n.view(c.article)) + "',";
-    return s + "dev='" + std::string(n.view(c.device)) + "',typ='" + std::string(n.view(c.type)) + "'";
-}
 
 std::optional<std::string> Optional(bool present, std::string_view text) {
     return present ? std::optional<std::string>(std::string(text)) : std::nullopt;
@@ -111,43 +105,61 @@ void CompareAttributes(const Netlist& na, std::span<const Item> a, const Netlist
     }
 }
 
+std::string_view BlockName(const Netlist& n, uint32_t block) {
+    return block == kNoBlock ? std::string_view() : n.blocks[block].name;
+}
+
 }  // namespace
+
+std::string ComponentKey(const Netlist& netlist, const ComponentEntry& entry) {
+    const std::string reference(netlist.view(netlist.components[entry.component].reference()));
+    return entry.occurrence <= 1 ? reference : reference + " (#" + std::to_string(entry.occurrence) + ")";
+}
+
+std::vector<FieldChange> ComponentChanges(const NetlistDifference& d, const ComponentPair& pair) {
+    const Netlist& na = *d.before;
+    const Netlist& nb = *d.after;
+    const Component& ca = na.components[pair.before];
+    const Component& cb = nb.components[pair.after];
+    const std::string key = ComponentKey(nb, {pair.after, pair.occurrence});
+    std::vector<FieldChange> changes;
+    const auto [articleA, articleB] = std::pair(na.view(ca.article()), nb.view(cb.article()));
+    if (ca.hasArticle != cb.hasArticle || articleA != articleB) {
+        changes.push_back({key, "art", Optional(ca.hasArticle, articleA), Optional(cb.hasArticle, articleB)});
+    }
+    if (const auto [x, y] = std::pair(na.view(ca.device()), nb.view(cb.device())); x != y) {
+        changes.push_back({key, "dev", std::string(x), std::string(y)});
+    }
+    if (const auto [x, y] = std::pair(na.view(ca.type()), nb.view(cb.type())); x != y) {
+        changes.push_back({key, "typ", std::string(x), std::string(y)});
+    }
+    CompareAttributes(na, na.AttributesOf(ca), nb, nb.AttributesOf(cb), key, changes);
+    const std::string_view inA = BlockName(na, pair.blockBefore);
+    const std::string_view inB = BlockName(nb, pair.blockAfter);
+    if (inA != inB) changes.push_back({key, "block", Optional(!inA.empty(), inA), Optional(!inB.empty(), inB)});
+    return changes;
+}
 
 void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
     const Components a(na);
     const Components b(nb);
     LargeVector<bool> seenA(na.components.size(), false);
-    std::vector<FieldChange>& changes = d.componentsChanged;
     for (uint32_t j = 0; j < nb.components.size(); ++j) {
         if (j + kAhead < nb.components.size()) a.firstOf.Prefetch(b.keys[j + kAhead]);
-        const Component& cb = nb.components[j];
-        const std::string_view key = b.keys[j];
-        const uint32_t i = a.Find(key);
+        const uint32_t i = a.Find(b.keys[j]);
         if (i == kNone) {
-            d.componentsAdded.push_back({std::string(key), {Describe(nb, cb)}});
+            d.componentsAdded.push_back({j, b.occurrence[j]});
             continue;
         }
         seenA[i] = true;
-        const Component& ca = na.components[i];
-        const auto [articleA, articleB] = std::pair(na.view(ca.article), nb.view(cb.article));
-        if (ca.hasArticle != cb.hasArticle || articleA != articleB) {
-            changes.push_back({std::string(key), "art", Optional(ca.hasArticle, articleA), Optional(cb.hasArticle, articleB)});
-        }
-        if (const auto [x, y] = std::pair(na.view(ca.device), nb.view(cb.device)); x != y) {
-            changes.push_back({std::string(key), "dev", std::string(x), std::string(y)});
-        }
-        if (const auto [x, y] = std::pair(na.view(ca.type), nb.view(cb.type)); x != y) {
-            changes.push_back({std::string(key), "typ", std::string(x), std::string(y)});
-        }
-        CompareAttributes(na, na.AttributesOf(ca), nb, nb.AttributesOf(cb), key, changes);
-        const std::string_view inA = a.BlockOf(i);
-        const std::string_view inB = b.BlockOf(j);
-        if (inA != inB) {
-            changes.push_back({std::string(key), "block", Optional(!inA.empty(), inA), Optional(!inB.empty(), inB)});
+        const ComponentPair pair{i, j, b.occurrence[j], a.blocks[i], b.blocks[j]};
+        if (const size_t changes = ComponentChanges(d, pair).size(); changes > 0) {
+            d.componentsChanged.push_back(pair);
+            d.componentChanges += changes;
         }
     }
     for (uint32_t i = 0; i < na.components.size(); ++i) {
-        if (!seenA[i]) d.componentsRemoved.push_back({std::string(a.keys[i]), {Describe(na, na.components[i])}});
+        if (!seenA[i]) d.componentsRemoved.push_back({i, a.occurrence[i]});
     }
 }
 

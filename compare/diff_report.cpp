@@ -12,53 +12,112 @@ std::string Quoted(const std::optional<std::string>& value) {
     return value ? "'" + EscapedText(*value) + "'" : std::string("(none)");
 }
 
+void Heading(std::ostream& out, const char* title, size_t count) {
+    out << title << " (" << count << "):\n";
+}
+
+// The texts the report quotes, read from the two netlists.
+struct Texts {
+    explicit Texts(const NetlistDifference& d) : d(d), a(*d.before), b(*d.after) {}
+
+    std::string NameA(uint32_t net) const { return std::string(a.view(a.nets[net].name)); }
+    std::string NameB(uint32_t net) const { return std::string(b.view(b.nets[net].name)); }
+    // A component's record as the netlist writes it: art='...',dev='...',typ='...'.
+    static std::string Describe(const Netlist& n, uint32_t component) {
+        const Component& c = n.components[component];
+        std::string s;
+        if (c.hasArticle) s += "art='" + std::string(n.view(c.article())) + "',";
+        return s + "dev='" + std::string(n.view(c.device())) + "',typ='" + std::string(n.view(c.type())) + "'";
+    }
+    static std::vector<std::string> PinsOf(const Netlist& n, uint32_t net) {
+        std::vector<std::string> pins;
+        const Run run = n.nets[net].pins;
+        for (uint32_t p = run.first; p < run.first + run.count; ++p) pins.push_back(PinText(n, p));
+        return pins;
+    }
+    template <typename Name>
+    static std::vector<std::string> Names(const std::vector<uint32_t>& nets, Name name) {
+        std::vector<std::string> names;
+        for (const uint32_t net : nets) names.push_back(name(net));
+        return names;
+    }
+    std::vector<std::string> NamesA(const std::vector<uint32_t>& nets) const {
+        return Names(nets, [this](uint32_t net) { return NameA(net); });
+    }
+    std::vector<std::string> NamesB(const std::vector<uint32_t>& nets) const {
+        return Names(nets, [this](uint32_t net) { return NameB(net); });
+    }
+
+    const NetlistDifference& d;
+    const Netlist& a;
+    const Netlist& b;
+};
+
 std::string Joined(const std::vector<std::string>& names, const char* separator) {
     std::string s;
     for (const std::string& n : names) s += (s.empty() ? "" : separator) + EscapedText(n);
     return s;
 }
 
-void Heading(std::ostream& out, const char* title, size_t count) {
-    out << title << " (" << count << "):\n";
+void WriteChange(std::ostream& out, const FieldChange& c) {
+    if (c.subject.empty() && c.field == "header") {
+        out << "  header: only in the " << (c.before ? "old" : "new") << " netlist\n";
+        return;
+    }
+    out << "  " << (c.subject.empty() ? "" : EscapedText(c.subject) + ": ") << c.field << " " << Quoted(c.before) << " -> "
+        << Quoted(c.after) << "\n";
 }
 
-void WriteChanges(std::ostream& out, const char* title, const std::vector<FieldChange>& changes) {
-    if (changes.empty()) return;
-    Heading(out, title, changes.size());
-    for (const FieldChange& c : changes) {
-        if (c.subject.empty() && c.field == "header") {
-            out << "  header: only in the " << (c.before ? "old" : "new") << " netlist\n";
-            continue;
-        }
-        out << "  " << (c.subject.empty() ? "" : EscapedText(c.subject) + ": ") << c.field << " " << Quoted(c.before) << " -> "
-            << Quoted(c.after) << "\n";
+// The changes of each of `records`, `count` in all.
+template <typename Record, typename Changes>
+void WriteChanges(std::ostream& out, const char* title, const std::vector<Record>& records, size_t count,
+                  Changes changesOf) {
+    if (records.empty()) return;
+    Heading(out, title, count);
+    for (const Record& r : records) {
+        for (const FieldChange& c : changesOf(r)) WriteChange(out, c);
     }
 }
 
-void WriteMoves(std::ostream& out, const std::vector<PinMove>& moves, const char* indent) {
+void WriteMoves(std::ostream& out, const Texts& t, const std::vector<PinMove>& moves, const char* indent) {
     for (const PinMove& m : moves) {
-        out << indent << EscapedText(m.pin) << ": " << EscapedText(m.from) << " -> " << EscapedText(m.to) << "\n";
+        out << indent << EscapedText(PinText(t.b, m.pin)) << ": " << EscapedText(t.NameA(m.from)) << " -> "
+            << EscapedText(t.NameB(m.to)) << "\n";
     }
 }
 
-void WriteNetPins(std::ostream& out, const char* title, const std::vector<NetPins>& nets) {
+void WriteNets(std::ostream& out, const char* title, const Netlist& n, const std::vector<uint32_t>& nets) {
     if (nets.empty()) return;
     Heading(out, title, nets.size());
-    for (const NetPins& n : nets) out << "  " << EscapedText(n.name) << ": " << Joined(n.pins, " ") << "\n";
+    for (const uint32_t net : nets) {
+        out << "  " << EscapedText(n.view(n.nets[net].name)) << ": " << Joined(Texts::PinsOf(n, net), " ") << "\n";
+    }
 }
 
-void WritePinsOnNets(std::ostream& out, const char* title, const char* word, const std::vector<PinOnNet>& pins) {
+void WritePinsOnNets(std::ostream& out, const char* title, const char* word, const Netlist& n,
+                     const std::vector<uint32_t>& pins) {
     if (pins.empty()) return;
     Heading(out, title, pins.size());
-    for (const PinOnNet& p : pins) out << "  " << EscapedText(p.pin) << " " << word << " " << EscapedText(p.net) << "\n";
+    for (const uint32_t p : pins) {
+        out << "  " << EscapedText(PinText(n, p)) << " " << word << " " << EscapedText(n.view(n.nets[NetOfPin(n, p)].name))
+            << "\n";
+    }
 }
 
-void WriteRegroupings(std::ostream& out, const char* title, const std::vector<NetRegrouping>& groups) {
+void WriteComponents(std::ostream& out, const char* title, const Netlist& n, const std::vector<ComponentEntry>& entries) {
+    if (entries.empty()) return;
+    Heading(out, title, entries.size());
+    for (const ComponentEntry& e : entries) {
+        out << "  " << EscapedText(ComponentKey(n, e)) << " (" << EscapedText(Texts::Describe(n, e.component)) << ")\n";
+    }
+}
+
+void WriteRegroupings(std::ostream& out, const Texts& t, const char* title, const std::vector<NetRegrouping>& groups) {
     if (groups.empty()) return;
     Heading(out, title, groups.size());
     for (const NetRegrouping& g : groups) {
-        out << "  " << Joined(g.before, ", ") << " -> " << Joined(g.after, ", ") << "\n";
-        WriteMoves(out, g.moves, "    ");
+        out << "  " << Joined(t.NamesA(g.before), ", ") << " -> " << Joined(t.NamesB(g.after), ", ") << "\n";
+        WriteMoves(out, t, g.moves, "    ");
     }
 }
 
@@ -99,35 +158,62 @@ std::string JsonList(const std::vector<std::string>& items) {
     return s + "]";
 }
 
-template <typename T, typename F>
-void JsonArray(std::ostream& out, const std::vector<T>& items, F each, const char* indent) {
-    if (items.empty()) {
+// A JSON array of `count` elements, the element `k` written by `each(k)`.
+template <typename F>
+void JsonArray(std::ostream& out, size_t count, F each, const char* indent) {
+    if (count == 0) {
         out << "[]";
         return;
     }
     out << "[\n";
-    for (size_t n = 0; n < items.size(); ++n) out << indent << "  " << each(items[n]) << (n + 1 < items.size() ? ",\n" : "\n");
+    for (size_t n = 0; n < count; ++n) out << indent << "  " << each(n) << (n + 1 < count ? ",\n" : "\n");
     out << indent << "]";
+}
+template <typename T, typename F>
+void JsonArray(std::ostream& out, const std::vector<T>& items, F each, const char* indent) {
+    JsonArray(out, items.size(), [&](size_t n) { return each(items[n]); }, indent);
 }
 
 std::string JsonChange(const FieldChange& c) {
     return "{\"subject\": " + Json(c.subject) + ", \"field\": " + Json(c.field) + ", \"old\": " + JsonOrNull(c.before) +
            ", \"new\": " + JsonOrNull(c.after) + "}";
 }
-std::string JsonMove(const PinMove& m) {
-    return "{\"pin\": " + Json(m.pin) + ", \"from\": " + Json(m.from) + ", \"to\": " + Json(m.to) + "}";
+
+// The changes of each of `records`, as one array.
+template <typename Record, typename Changes>
+void JsonChanges(std::ostream& out, const std::vector<Record>& records, Changes changesOf, const char* indent) {
+    bool first = true;
+    for (const Record& r : records) {
+        for (const FieldChange& c : changesOf(r)) {
+            out << (first ? "[\n" : ",\n") << indent << "  " << JsonChange(c);
+            first = false;
+        }
+    }
+    out << (first ? "[]" : std::string("\n") + indent + "]");
 }
-std::string JsonNetPins(const NetPins& n) { return "{\"name\": " + Json(n.name) + ", \"pins\": " + JsonList(n.pins) + "}"; }
-std::string JsonComponent(const NetPins& n) {
-    return "{\"reference\": " + Json(n.name) + ", \"record\": " + Json(n.pins.empty() ? std::string() : n.pins[0]) + "}";
+
+std::string JsonMove(const Texts& t, const PinMove& m) {
+    return "{\"pin\": " + Json(PinText(t.b, m.pin)) + ", \"from\": " + Json(t.NameA(m.from)) + ", \"to\": " +
+           Json(t.NameB(m.to)) + "}";
 }
-std::string JsonPinOnNet(const PinOnNet& p) { return "{\"pin\": " + Json(p.pin) + ", \"net\": " + Json(p.net) + "}"; }
-std::string JsonRegrouping(const NetRegrouping& g) {
+std::string JsonNet(const Netlist& n, uint32_t net) {
+    return "{\"name\": " + Json(n.view(n.nets[net].name)) + ", \"pins\": " + JsonList(Texts::PinsOf(n, net)) + "}";
+}
+std::string JsonComponent(const Netlist& n, const ComponentEntry& e) {
+    return "{\"reference\": " + Json(ComponentKey(n, e)) + ", \"record\": " + Json(Texts::Describe(n, e.component)) + "}";
+}
+std::string JsonPinOnNet(const Netlist& n, uint32_t pin) {
+    return "{\"pin\": " + Json(PinText(n, pin)) + ", \"net\": " + Json(n.view(n.nets[NetOfPin(n, pin)].name)) + "}";
+}
+std::string JsonRegrouping(const Texts& t, const NetRegrouping& g) {
     std::string moves = "[";
-    for (size_t n = 0; n < g.moves.size(); ++n) moves += (n ? ", " : "") + JsonMove(g.moves[n]);
-    return "{\"old\": " + JsonList(g.before) + ", \"new\": " + JsonList(g.after) + ", \"moves\": " + moves + "]}";
+    for (size_t n = 0; n < g.moves.size(); ++n) moves += (n ? ", " : "") + JsonMove(t, g.moves[n]);
+    return "{\"old\": " + JsonList(t.NamesA(g.before)) + ", \"new\": " + JsonList(t.NamesB(g.after)) +
+           ", \"moves\": " + moves + "]}";
 }
-std::string JsonRename(const Rename& r) { return "{\"old\": " + Json(r.before) + ", \"new\": " + Json(r.after) + "}"; }
+std::string JsonRename(const Texts& t, const NetPair& r) {
+    return "{\"old\": " + Json(t.NameA(r.before)) + ", \"new\": " + Json(t.NameB(r.after)) + "}";
+}
 
 }  // namespace
 
@@ -136,31 +222,31 @@ void WriteTextReport(const NetlistDifference& d, std::ostream& out) {
         out << "no change\n";
         return;
     }
-    WriteChanges(out, "header changed", d.header);
-    if (!d.componentsAdded.empty()) {
-        Heading(out, "components added", d.componentsAdded.size());
-        for (const NetPins& c : d.componentsAdded) out << "  " << EscapedText(c.name) << " (" << EscapedText(c.pins[0]) << ")\n";
+    const Texts t(d);
+    if (!d.header.empty()) {
+        Heading(out, "header changed", d.header.size());
+        for (const FieldChange& c : d.header) WriteChange(out, c);
     }
-    if (!d.componentsRemoved.empty()) {
-        Heading(out, "components removed", d.componentsRemoved.size());
-        for (const NetPins& c : d.componentsRemoved) out << "  " << EscapedText(c.name) << " (" << EscapedText(c.pins[0]) << ")\n";
-    }
-    WriteChanges(out, "components changed", d.componentsChanged);
+    WriteComponents(out, "components added", t.b, d.componentsAdded);
+    WriteComponents(out, "components removed", t.a, d.componentsRemoved);
+    WriteChanges(out, "components changed", d.componentsChanged, d.componentChanges,
+                 [&](const ComponentPair& p) { return ComponentChanges(d, p); });
     if (!d.netsRenamed.empty()) {
         Heading(out, "nets renamed", d.netsRenamed.size());
-        for (const Rename& r : d.netsRenamed) out << "  " << EscapedText(r.before) << " -> " << EscapedText(r.after) << "\n";
+        for (const NetPair& r : d.netsRenamed) out << "  " << EscapedText(t.NameA(r.before)) << " -> " << EscapedText(t.NameB(r.after)) << "\n";
     }
-    WriteRegroupings(out, "nets split", d.netsSplit);
-    WriteRegroupings(out, "nets merged", d.netsMerged);
-    WriteNetPins(out, "nets added", d.netsAdded);
-    WriteNetPins(out, "nets removed", d.netsRemoved);
+    WriteRegroupings(out, t, "nets split", d.netsSplit);
+    WriteRegroupings(out, t, "nets merged", d.netsMerged);
+    WriteNets(out, "nets added", t.b, d.netsAdded);
+    WriteNets(out, "nets removed", t.a, d.netsRemoved);
     if (!d.pinsMoved.empty()) {
         Heading(out, "pins moved", d.pinsMoved.size());
-        WriteMoves(out, d.pinsMoved, "  ");
+        WriteMoves(out, t, d.pinsMoved, "  ");
     }
-    WritePinsOnNets(out, "pins added", "on", d.pinsAdded);
-    WritePinsOnNets(out, "pins removed", "from", d.pinsRemoved);
-    WriteChanges(out, "net options changed", d.optionsChanged);
+    WritePinsOnNets(out, "pins added", "on", t.b, d.pinsAdded);
+    WritePinsOnNets(out, "pins removed", "from", t.a, d.pinsRemoved);
+    WriteChanges(out, "net options changed", d.optionsChanged, d.optionChanges,
+                 [&](const NetPair& p) { return OptionChanges(d, p); });
     if (d.unnamedNetsRenumbered > 0) {
         out << d.unnamedNetsRenumbered << (d.unnamedNetsRenumbered == 1 ? " unnamed net" : " unnamed nets")
             << " renumbered\n";
@@ -168,6 +254,11 @@ void WriteTextReport(const NetlistDifference& d, std::ostream& out) {
 }
 
 void WriteJsonReport(const NetlistDifference& d, const std::string& before, const std::string& after, std::ostream& out) {
+    const Texts t(d);
+    const auto components = [](const Netlist& n) { return [&n](const ComponentEntry& e) { return JsonComponent(n, e); }; };
+    const auto nets = [](const Netlist& n) { return [&n](uint32_t net) { return JsonNet(n, net); }; };
+    const auto pins = [](const Netlist& n) { return [&n](uint32_t pin) { return JsonPinOnNet(n, pin); }; };
+    const auto regrouping = [&](const NetRegrouping& g) { return JsonRegrouping(t, g); };
     out << "{\n";
     out << "  \"old\": " << Json(before) << ",\n";
     out << "  \"new\": " << Json(after) << ",\n";
@@ -175,30 +266,30 @@ void WriteJsonReport(const NetlistDifference& d, const std::string& before, cons
     out << "  \"header\": ";
     JsonArray(out, d.header, JsonChange, "  ");
     out << ",\n  \"components\": {\n    \"added\": ";
-    JsonArray(out, d.componentsAdded, JsonComponent, "    ");
+    JsonArray(out, d.componentsAdded, components(t.b), "    ");
     out << ",\n    \"removed\": ";
-    JsonArray(out, d.componentsRemoved, JsonComponent, "    ");
+    JsonArray(out, d.componentsRemoved, components(t.a), "    ");
     out << ",\n    \"changed\": ";
-    JsonArray(out, d.componentsChanged, JsonChange, "    ");
+    JsonChanges(out, d.componentsChanged, [&](const ComponentPair& p) { return ComponentChanges(d, p); }, "    ");
     out << "\n  },\n  \"nets\": {\n    \"renamed\": ";
-    JsonArray(out, d.netsRenamed, JsonRename, "    ");
+    JsonArray(out, d.netsRenamed, [&](const NetPair& r) { return JsonRename(t, r); }, "    ");
     out << ",\n    \"split\": ";
-    JsonArray(out, d.netsSplit, JsonRegrouping, "    ");
+    JsonArray(out, d.netsSplit, regrouping, "    ");
     out << ",\n    \"merged\": ";
-    JsonArray(out, d.netsMerged, JsonRegrouping, "    ");
+    JsonArray(out, d.netsMerged, regrouping, "    ");
     out << ",\n    \"added\": ";
-    JsonArray(out, d.netsAdded, JsonNetPins, "    ");
+    JsonArray(out, d.netsAdded, nets(t.b), "    ");
     out << ",\n    \"removed\": ";
-    JsonArray(out, d.netsRemoved, JsonNetPins, "    ");
+    JsonArray(out, d.netsRemoved, nets(t.a), "    ");
     out << ",\n    \"unnamed_renumbered\": " << d.unnamedNetsRenumbered;
     out << "\n  },\n  \"pins\": {\n    \"moved\": ";
-    JsonArray(out, d.pinsMoved, JsonMove, "    ");
+    JsonArray(out, d.pinsMoved, [&](const PinMove& m) { return JsonMove(t, m); }, "    ");
     out << ",\n    \"added\": ";
-    JsonArray(out, d.pinsAdded, JsonPinOnNet, "    ");
+    JsonArray(out, d.pinsAdded, pins(t.b), "    ");
     out << ",\n    \"removed\": ";
-    JsonArray(out, d.pinsRemoved, JsonPinOnNet, "    ");
+    JsonArray(out, d.pinsRemoved, pins(t.a), "    ");
     out << "\n  },\n  \"options\": ";
-    JsonArray(out, d.optionsChanged, JsonChange, "  ");
+    JsonChanges(out, d.optionsChanged, [&](const NetPair& p) { return OptionChanges(d, p); }, "  ");
     out << "\n}\n";
 }
 

@@ -34,7 +34,7 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-std::string PinText(const Netlist& n, const Pin& p) { return std::string(n.view(p.reference)) + "." + std::string(n.view(p.pin)); }
+std::string PinTextOf(const Netlist& n, const Pin& p) { return std::string(n.view(p.reference())) + "." + std::string(n.view(p.pin())); }
 
 // One netlist's nets with what the matching needs.
 struct Side {
@@ -94,7 +94,7 @@ struct Side {
     size_t PinCount(uint32_t net) const { return netlist.nets[net].pins.count; }
     std::string_view NameView(uint32_t net) const { return netlist.view(netlist.nets[net].name); }
     std::string Name(uint32_t net) const { return std::string(NameView(net)); }
-    std::string PinText(const Pin& p) const { return compare::PinText(netlist, p); }
+    std::string PinText(const Pin& p) const { return PinTextOf(netlist, p); }
     uint32_t NetCount() const { return static_cast<uint32_t>(netlist.nets.size()); }
 
     const Netlist& netlist;
@@ -348,26 +348,24 @@ std::map<uint32_t, std::vector<uint32_t>> GroupUnmatched(const Side& self, const
 // The names of a split (or, mirrored, a merge): `whole` on its own side, and
 // on the other its counterpart first, then the parts in natural order.
 void Regroup(const Side& wholeSide, uint32_t whole, const Side& partSide, const std::vector<uint32_t>& parts,
-             std::vector<std::string>& wholeNames, std::vector<std::string>& partNames) {
-    wholeNames.push_back(wholeSide.Name(whole));
-    partNames.push_back(partSide.Name(wholeSide.counterpart[whole]));
-    for (const uint32_t part : parts) partNames.push_back(partSide.Name(part));
-    std::sort(partNames.begin() + 1, partNames.end(), NaturalLess);
+             std::vector<uint32_t>& wholeNets, std::vector<uint32_t>& partNets) {
+    wholeNets.push_back(whole);
+    partNets.push_back(wholeSide.counterpart[whole]);
+    partNets.insert(partNets.end(), parts.begin(), parts.end());
+    std::stable_sort(partNets.begin() + 1, partNets.end(),
+                     [&](uint32_t x, uint32_t y) { return NaturalLess(partSide.NameView(x), partSide.NameView(y)); });
 }
 
-NetPins PinsOf(const Side& s, uint32_t net) {
-    NetPins n{s.Name(net), {}};
-    n.pins.reserve(s.PinCount(net));
-    for (const Pin& p : s.PinsOf(net)) n.pins.push_back(s.PinText(p));
-    return n;
+// Whether two option strings differ: the same items in the same order do not.
+bool OptionsDiffer(const Netlist& na, std::span<const Item> a, const Netlist& nb, std::span<const Item> b) {
+    const auto same = [&](const Item& x, const Item& y) {
+        return na.view(x.key) == nb.view(y.key) && na.view(x.value) == nb.view(y.value);
+    };
+    return !std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
 void CompareOptionsOf(const Netlist& na, std::span<const Item> a, const Netlist& nb, std::span<const Item> b,
                       const std::string& subject, std::vector<FieldChange>& changes) {
-    const auto same = [&](const Item& x, const Item& y) {
-        return na.view(x.key) == nb.view(y.key) && na.view(x.value) == nb.view(y.value);
-    };
-    if (std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return;
     // A key's values in order (classclr may repeat), joined.
     auto collect = [](const Netlist& n, std::span<const Item> options) {
         std::vector<std::pair<std::string, std::string>> items;
@@ -402,11 +400,40 @@ void CompareOptionsOf(const Netlist& na, std::span<const Item> a, const Netlist&
 
 }  // namespace
 
-void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
+std::vector<FieldChange> OptionChanges(const NetlistDifference& d, const NetPair& pair) {
+    const Netlist& na = *d.before;
+    const Netlist& nb = *d.after;
+    const Net& x = na.nets[pair.before];
+    const Net& y = nb.nets[pair.after];
+    std::vector<FieldChange> changes;
+    CompareOptionsOf(na, na.OptionsOf(x), nb, nb.OptionsOf(y), std::string(nb.view(y.name)), changes);
+    return changes;
+}
+
+std::string PinText(const Netlist& netlist, uint32_t pin) { return PinTextOf(netlist, netlist.pins[pin]); }
+
+uint32_t NetOfPin(const Netlist& netlist, uint32_t pin) {
+    // Nets hold their pins in file order; of nets without pins before the
+    // one that holds it, none starts past it.
+    const auto next = std::upper_bound(netlist.nets.begin(), netlist.nets.end(), pin,
+                                       [](uint32_t p, const Net& net) { return p < net.pins.first; });
+    return static_cast<uint32_t>(next - netlist.nets.begin()) - 1;
+}
+
+namespace {
+
+// All but the pins added and removed, which are marked: they are listed
+// once the tables here are let go, being the most numerous lines of a
+// report.
+void CompareNetsMarking(const Netlist& na, const Netlist& nb, NetlistDifference& d, std::vector<bool>& pinAdded,
+                        std::vector<bool>& pinRemoved) {
     const PinNumbers numbers = NumberPins(na, nb);
     Side a(na, numbers.before, numbers.count);
     Side b(nb, numbers.after, numbers.count);
     MatchSamePins(a, b);
+    // The signatures served the first round only.
+    LargeVector<uint64_t>().swap(a.signature);
+    LargeVector<uint64_t>().swap(b.signature);
     MatchSameNames(a, b);
     MatchMostSharedPins(a, b);
 
@@ -420,12 +447,17 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
             if (IsUnnamedNetName(nameA) && IsUnnamedNetName(nameB)) {
                 ++d.unnamedNetsRenumbered;
             } else {
-                d.netsRenamed.push_back({a.Name(i), b.Name(j)});
+                d.netsRenamed.push_back({i, j});
             }
         }
         const std::span<const Item> before = na.OptionsOf(x);
         const std::span<const Item> after = nb.OptionsOf(y);
-        if (!before.empty() || !after.empty()) CompareOptionsOf(na, before, nb, after, b.Name(j), d.optionsChanged);
+        if ((!before.empty() || !after.empty()) && OptionsDiffer(na, before, nb, after)) {
+            if (const size_t changes = OptionChanges(d, {i, j}).size(); changes > 0) {
+                d.optionsChanged.push_back({i, j});
+                d.optionChanges += changes;
+            }
+        }
     }
 
     // Unmatched nets: part of a split or merge, or new, or gone.
@@ -458,7 +490,7 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
             const uint32_t p = pinNumbers[k];
             const std::span<const uint32_t> before = a.NetsOf(p);
             if (before.empty()) {
-                if (!addedB[j]) d.pinsAdded.push_back({b.PinText(pins[k]), b.Name(j)});
+                if (!addedB[j]) pinAdded[nb.nets[j].pins.first + k] = true;
                 continue;
             }
             if (b.counterpart[j] != kNone && a.IsOn(p, b.counterpart[j])) continue;
@@ -476,30 +508,50 @@ void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
             if (b.NetsOf(p).size() > 1 || before.size() > 1) {
                 if (!placed.insert(b.PinText(pins[k]) + '\0' + std::to_string(j)).second) continue;  // twice on this net
             }
-            PinMove move{b.PinText(pins[k]), a.Name(i), b.Name(j)};
+            const PinMove move{nb.nets[j].pins.first + static_cast<uint32_t>(k), i, j};
             if (splitGroupOfB[j] != kNone) {
-                splits[splitGroupOfB[j]].moves.push_back(std::move(move));
+                splits[splitGroupOfB[j]].moves.push_back(move);
             } else if (mergeGroupOfA[i] != kNone) {
-                merges[mergeGroupOfA[i]].moves.push_back(std::move(move));
+                merges[mergeGroupOfA[i]].moves.push_back(move);
             } else {
-                d.pinsMoved.push_back(std::move(move));
+                d.pinsMoved.push_back(move);
             }
         }
-        if (addedB[j]) d.netsAdded.push_back(PinsOf(b, j));
+        if (addedB[j]) d.netsAdded.push_back(j);
     }
     for (uint32_t i = 0; i < a.NetCount(); ++i) {
         if (removedA[i]) {
-            d.netsRemoved.push_back(PinsOf(a, i));
+            d.netsRemoved.push_back(i);
             continue;
         }
         const std::span<const uint32_t> pinNumbers = a.NumbersOf(i);
         const std::span<const Pin> pins = a.PinsOf(i);
         for (size_t k = 0; k < pins.size(); ++k) {
-            if (b.NetsOf(pinNumbers[k]).empty()) d.pinsRemoved.push_back({a.PinText(pins[k]), a.Name(i)});
+            if (b.NetsOf(pinNumbers[k]).empty()) pinRemoved[na.nets[i].pins.first + k] = true;
         }
     }
     for (auto& [i, g] : splits) d.netsSplit.push_back(std::move(g));
     for (auto& [j, g] : merges) d.netsMerged.push_back(std::move(g));
+}
+
+// The places of the marked pins, in order.
+std::vector<uint32_t> Marked(const std::vector<bool>& marks) {
+    std::vector<uint32_t> places;
+    places.reserve(static_cast<size_t>(std::count(marks.begin(), marks.end(), true)));
+    for (size_t p = 0; p < marks.size(); ++p) {
+        if (marks[p]) places.push_back(static_cast<uint32_t>(p));
+    }
+    return places;
+}
+
+}  // namespace
+
+void CompareNets(const Netlist& na, const Netlist& nb, NetlistDifference& d) {
+    std::vector<bool> pinAdded(nb.pins.size(), false);
+    std::vector<bool> pinRemoved(na.pins.size(), false);
+    CompareNetsMarking(na, nb, d, pinAdded, pinRemoved);
+    d.pinsAdded = Marked(pinAdded);
+    d.pinsRemoved = Marked(pinRemoved);
 }
 
 }  // namespace compare

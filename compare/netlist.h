@@ -45,14 +45,23 @@ struct Header {
     std::string_view address[4];
 };
 
+// A component record, .cmp (art='ART',dev='DEV',typ='TYP') 'REF' in the
+// file: its texts follow one another, each a fixed number of bytes after
+// the one before ends.
 struct Component {
-    TextRef reference;
-    TextRef device;
-    TextRef type;
-    TextRef article;
+    uint32_t at = 0;  // the first text's first byte: the article's, or the device's
+    uint32_t articleSize = 0;
+    uint32_t deviceSize = 0;
+    uint32_t typeSize = 0;
+    uint32_t referenceSize = 0;
     bool hasArticle = false;
     bool hasAttributes = false;
     Run attributes;  // in Netlist::items
+
+    TextRef article() const { return {at, hasArticle ? articleSize : 0}; }
+    TextRef device() const { return {hasArticle ? at + articleSize + 7 : at, deviceSize}; }  // after "',dev='"
+    TextRef type() const { return {device().at + deviceSize + 7, typeSize}; }                // after "',typ='"
+    TextRef reference() const { return {type().at + typeSize + 4, referenceSize}; }          // after "') '"
 };
 
 struct Block {
@@ -60,9 +69,15 @@ struct Block {
     std::vector<std::string_view> references;
 };
 
+// A pin entry, 'REF' PIN; in the file: the pin (its number, or its name
+// where it has none) starts two bytes after the reference ends.
 struct Pin {
-    TextRef reference;
-    TextRef pin;  // the pin number, or its name where it has none
+    uint32_t at = 0;  // the reference's first byte
+    uint32_t referenceSize = 0;
+    uint32_t pinSize = 0;
+
+    TextRef reference() const { return {at, referenceSize}; }
+    TextRef pin() const { return {at + referenceSize + 2, pinSize}; }
 };
 
 struct Net {

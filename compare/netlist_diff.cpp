@@ -31,36 +31,68 @@ void CompareHeaders(const Header& a, const Header& b, std::vector<FieldChange>& 
     }
 }
 
-template <typename T, typename Key>
-void SortBy(std::vector<T>& items, Key key) {
-    std::stable_sort(items.begin(), items.end(), [&](const T& x, const T& y) { return NaturalLess(key(x), key(y)); });
+// A pin as "REF.PIN", read in place for the natural order.
+struct PinName {
+    std::string_view reference;
+    std::string_view pin;
+    size_t size() const { return reference.size() + 1 + pin.size(); }
+    char operator[](size_t i) const {
+        return i < reference.size() ? reference[i] : i == reference.size() ? '.' : pin[i - reference.size() - 1];
+    }
+};
+
+template <typename T, typename Less>
+void SortBy(std::vector<T>& items, Less less) {
+    std::stable_sort(items.begin(), items.end(), less);
 }
 
 void SortReport(NetlistDifference& d) {
-    auto bySubject = [](const FieldChange& c) -> std::string_view { return c.subject; };
-    auto byName = [](const NetPins& n) -> std::string_view { return n.name; };
-    auto byPin = [](const PinMove& m) -> std::string_view { return m.pin; };
-    auto byPinOnNet = [](const PinOnNet& m) -> std::string_view { return m.pin; };
-    SortBy(d.componentsAdded, byName);
-    SortBy(d.componentsRemoved, byName);
-    SortBy(d.componentsChanged, bySubject);
-    SortBy(d.netsRenamed, [](const Rename& r) -> std::string_view { return r.before; });
-    SortBy(d.netsAdded, byName);
-    SortBy(d.netsRemoved, byName);
-    SortBy(d.pinsMoved, byPin);
-    SortBy(d.pinsAdded, byPinOnNet);
-    SortBy(d.pinsRemoved, byPinOnNet);
-    SortBy(d.optionsChanged, bySubject);
-    for (NetRegrouping& g : d.netsSplit) SortBy(g.moves, byPin);
-    for (NetRegrouping& g : d.netsMerged) SortBy(g.moves, byPin);
-    SortBy(d.netsSplit, [](const NetRegrouping& g) -> std::string_view { return g.before.front(); });
-    SortBy(d.netsMerged, [](const NetRegrouping& g) -> std::string_view { return g.after.front(); });
+    const Netlist& a = *d.before;
+    const Netlist& b = *d.after;
+    const auto byName = [](const Netlist& n) {
+        return [&n](uint32_t x, uint32_t y) { return NaturalLess(n.view(n.nets[x].name), n.view(n.nets[y].name)); };
+    };
+    const auto byPin = [](const Netlist& n) {
+        const auto name = [&n](uint32_t pin) { return PinName{n.view(n.pins[pin].reference()), n.view(n.pins[pin].pin())}; };
+        return [name](uint32_t x, uint32_t y) { return NaturalLessOf(name(x), name(y)); };
+    };
+    const auto byKey = [](const Netlist& n) {
+        return [&n](const ComponentEntry& x, const ComponentEntry& y) {
+            if (x.occurrence <= 1 && y.occurrence <= 1) {
+                return NaturalLess(n.view(n.components[x.component].reference()), n.view(n.components[y.component].reference()));
+            }
+            return NaturalLess(ComponentKey(n, x), ComponentKey(n, y));
+        };
+    };
+    SortBy(d.componentsAdded, byKey(b));
+    SortBy(d.componentsRemoved, byKey(a));
+    const auto changedByKey = byKey(b);
+    SortBy(d.componentsChanged, [&](const ComponentPair& x, const ComponentPair& y) {
+        return changedByKey({x.after, x.occurrence}, {y.after, y.occurrence});
+    });
+    const auto nameA = byName(a);
+    const auto nameB = byName(b);
+    SortBy(d.netsRenamed, [&](const NetPair& x, const NetPair& y) { return nameA(x.before, y.before); });
+    SortBy(d.netsAdded, nameB);
+    SortBy(d.netsRemoved, nameA);
+    const auto pinB = byPin(b);
+    const auto byMovedPin = [&](const PinMove& x, const PinMove& y) { return pinB(x.pin, y.pin); };
+    SortBy(d.pinsMoved, byMovedPin);
+    SortBy(d.pinsAdded, pinB);
+    SortBy(d.pinsRemoved, byPin(a));
+    SortBy(d.optionsChanged, [&](const NetPair& x, const NetPair& y) { return nameB(x.after, y.after); });
+    for (NetRegrouping& g : d.netsSplit) SortBy(g.moves, byMovedPin);
+    for (NetRegrouping& g : d.netsMerged) SortBy(g.moves, byMovedPin);
+    SortBy(d.netsSplit, [&](const NetRegrouping& x, const NetRegrouping& y) { return nameA(x.before.front(), y.before.front()); });
+    SortBy(d.netsMerged, [&](const NetRegrouping& x, const NetRegrouping& y) { return nameB(x.after.front(), y.after.front()); });
 }
 
 }  // namespace
 
 NetlistDifference CompareNetlists(const Netlist& before, const Netlist& after, const CompareOptions& options) {
     NetlistDifference d;
+    d.before = &before;
+    d.after = &after;
     if (!options.ignoreHeader) CompareHeaders(before.header, after.header, d.header);
     CompareComponents(before, after, d);
     CompareNets(before, after, d);

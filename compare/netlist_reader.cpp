@@ -354,10 +354,11 @@ private:
                               "', device '" + std::string(device) + "', type '" + std::string(type) + "'");
             break;
         }
-        c.reference = netlist_.refer(reference);
-        c.device = netlist_.refer(device);
-        c.type = netlist_.refer(type);
-        c.article = netlist_.refer(article);
+        c.at = static_cast<uint32_t>((c.hasArticle ? article.data() : device.data()) - netlist_.text.data());
+        c.articleSize = static_cast<uint32_t>(article.size());
+        c.deviceSize = static_cast<uint32_t>(device.size());
+        c.typeSize = static_cast<uint32_t>(type.size());
+        c.referenceSize = static_cast<uint32_t>(reference.size());
         ++at_;
         c.attributes.first = static_cast<uint32_t>(netlist_.items.size());
         if (c.hasAttributes && !ReadAttributeGroup()) return false;
@@ -609,7 +610,8 @@ private:
                 Note(line, offset + p, "a quote inside a pin entry; read reference '" + std::string(reference) +
                                            "', pin '" + std::string(number) + "'");
             }
-            netlist_.pins.push_back({netlist_.refer(reference), netlist_.refer(number)});
+            netlist_.pins.push_back({static_cast<uint32_t>(reference.data() - netlist_.text.data()),
+                                     static_cast<uint32_t>(reference.size()), static_cast<uint32_t>(number.size())});
             p = std::min(e + 2, body.size());
         }
         return true;
@@ -701,6 +703,12 @@ bool ReadText(const std::string& path, Netlist& netlist, std::string& error) {
         return false;
     }
     for (const SourceFault& note : reader.notes()) netlist.ambiguities.push_back(FaultLine(path, note));
+    // The arrays had room for as many records as the file could hold.
+    ReleaseUnusedRoom(netlist.text);
+    ReleaseUnusedRoom(netlist.components);
+    ReleaseUnusedRoom(netlist.nets);
+    ReleaseUnusedRoom(netlist.pins);
+    ReleaseUnusedRoom(netlist.items);
     return true;
 }
 

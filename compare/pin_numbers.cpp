@@ -43,61 +43,76 @@ public:
     // Room for `pins` distinct pins of the two netlists; it grows should
     // more come.
     PinTable(size_t pins, const Netlist& before, const Netlist& after) : before_(before), after_(after) {
+        // Room for every pin of both, never copied: what is not used is
+        // never touched.
+        first_.reserve(before.pins.size() + after.pins.size());
         Rehash(TableCapacity(pins));
     }
 
-    // The texts of a pin of either netlist.
-    PinTexts TextsOf(const Pin& p) const {
-        const Netlist& n = &p >= before_.pins.data() && &p < before_.pins.data() + before_.pins.size() ? before_ : after_;
-        return {n.view(p.reference), n.view(p.pin)};
+    // The texts of pin `index` of the two netlists' pins, the old one's first.
+    PinTexts TextsOf(uint32_t index) const {
+        const size_t inBefore = before_.pins.size();
+        const Netlist& n = index < inBefore ? before_ : after_;
+        const Pin& p = n.pins[index < inBefore ? index : index - inBefore];
+        return {n.view(p.reference()), n.view(p.pin())};
     }
 
-    // The number of `pin`, of texts `texts` and hash `hash`, given now if
-    // it had none.
-    uint32_t NumberOf(const Pin& pin, const PinTexts& texts, uint64_t hash) {
+    // The number of pin `index`, of texts `texts` and hash `hash`, given now
+    // if it had none.
+    uint32_t NumberOf(uint32_t index, const PinTexts& texts, uint64_t hash) {
         const auto check = static_cast<uint32_t>(hash >> 32);
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             Slot& s = slots_[at];
-            if (s.pin == nullptr) {
-                if (count_ == limit_) {
+            if (s.number == kFree) {
+                if (first_.size() == limit_) {
                     Rehash(slots_.size() * 2);
-                    return NumberOf(pin, texts, hash);
+                    return NumberOf(index, texts, hash);
                 }
-                s = {check, count_, &pin};
-                return count_++;
+                const auto number = static_cast<uint32_t>(first_.size());
+                s = {check, number};
+                first_.push_back(index);
+                return number;
             }
-            if (s.check == check && TextsOf(*s.pin) == texts) return s.number;
+            if (s.check == check && TextsOf(first_[s.number]) == texts) return s.number;
         }
     }
-    // Asks for the memory a search for `hash` will read first: its slot,
-    // and (once the slot is at hand) the pin in it and that pin's texts.
+    // Asks for the memory a search for `hash` will read first, in turn: its
+    // slot, the first pin of the number in it, that pin and its texts.
     void PrefetchSlot(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+    void PrefetchFirst(uint64_t hash) const {
+        const Slot& s = slots_[hash & mask_];
+        if (s.number != kFree) __builtin_prefetch(&first_[s.number]);
+    }
     void PrefetchPin(uint64_t hash) const {
         const Slot& s = slots_[hash & mask_];
-        if (s.pin != nullptr) __builtin_prefetch(s.pin);
+        if (s.number != kFree) __builtin_prefetch(PinAt(first_[s.number]));
     }
     void PrefetchText(uint64_t hash) const {
         const Slot& s = slots_[hash & mask_];
-        if (s.pin != nullptr) __builtin_prefetch(TextsOf(*s.pin).reference.data());
+        if (s.number != kFree) __builtin_prefetch(TextsOf(first_[s.number]).reference.data());
     }
-    uint32_t Count() const { return count_; }
+    uint32_t Count() const { return static_cast<uint32_t>(first_.size()); }
 
 private:
-    struct Slot {  // 16 bytes
-        uint32_t check = 0;  // the hash's high half; its low bits chose the slot
-        uint32_t number = 0;
-        const Pin* pin = nullptr;  // the first pin that took the number; none: a free slot
+    static constexpr uint32_t kFree = UINT32_MAX;
+    struct Slot {  // 8 bytes
+        uint32_t check = 0;       // the hash's high half; its low bits chose the slot
+        uint32_t number = kFree;  // kFree: a free slot
     };
-    // Makes it `capacity` slots (a power of two), the pins held moved over.
+    const Pin* PinAt(uint32_t index) const {
+        const size_t inBefore = before_.pins.size();
+        return index < inBefore ? &before_.pins[index] : &after_.pins[index - inBefore];
+    }
+    // Makes it `capacity` slots (a power of two), the numbers held moved over.
     void Rehash(size_t capacity) {
         LargeVector<Slot> old(capacity);
         old.swap(slots_);
         mask_ = capacity - 1;
         limit_ = capacity / 4 * 3;
         for (const Slot& s : old) {
-            if (s.pin == nullptr) continue;
-            size_t at = HashOf(TextsOf(*s.pin)) & mask_;
-            while (slots_[at].pin != nullptr) at = (at + 1) & mask_;
+            if (s.number == kFree) continue;
+            size_t at = HashOf(TextsOf(first_[s.number])) & mask_;
+            while (slots_[at].number != kFree) at = (at + 1) & mask_;
             slots_[at] = s;
         }
     }
@@ -105,17 +120,18 @@ private:
     const Netlist& before_;
     const Netlist& after_;
     LargeVector<Slot> slots_;
+    LargeVector<uint32_t> first_;  // by number: the first pin that took it, of the two netlists' pins
     size_t mask_ = 0;
-    size_t limit_ = 0;  // the pins it may hold before it grows
-    uint32_t count_ = 0;
+    size_t limit_ = 0;  // the numbers it may hold before it grows
 };
 
-// Numbers one netlist's pins. The table is far larger than the caches: each
-// search's slot, the pin in it and its text are asked for a few pins ahead.
-void NumberAll(PinTable& table, const Netlist& netlist, LargeVector<uint32_t>& numbers) {
+// Numbers one netlist's pins, whose first is pin `base` of the two
+// netlists'. The table is far larger than the caches: what each search
+// reads is asked for a few pins ahead.
+void NumberAll(PinTable& table, const Netlist& netlist, uint32_t base, LargeVector<uint32_t>& numbers) {
     constexpr size_t kAhead = 16;  // a power of two
     const LargeVector<Pin>& pins = netlist.pins;
-    const auto textsOf = [&](size_t k) { return PinTexts{netlist.view(pins[k].reference), netlist.view(pins[k].pin)}; };
+    const auto textsOf = [&](size_t k) { return PinTexts{netlist.view(pins[k].reference()), netlist.view(pins[k].pin())}; };
     uint64_t hashes[kAhead];
     const size_t n = pins.size();
     for (size_t k = 0; k < std::min(n, kAhead); ++k) hashes[k] = HashOf(textsOf(k));
@@ -124,11 +140,12 @@ void NumberAll(PinTable& table, const Netlist& netlist, LargeVector<uint32_t>& n
         const uint64_t hash = hashes[k % kAhead];
         if (k + kAhead / 4 < n) table.PrefetchText(hashes[(k + kAhead / 4) % kAhead]);
         if (k + kAhead / 2 < n) table.PrefetchPin(hashes[(k + kAhead / 2) % kAhead]);
+        if (k + kAhead * 3 / 4 < n) table.PrefetchFirst(hashes[(k + kAhead * 3 / 4) % kAhead]);
         if (k + kAhead < n) {
             hashes[k % kAhead] = HashOf(textsOf(k + kAhead));
             table.PrefetchSlot(hashes[k % kAhead]);
         }
-        numbers[k] = table.NumberOf(pins[k], textsOf(k), hash);
+        numbers[k] = table.NumberOf(base + static_cast<uint32_t>(k), textsOf(k), hash);
     }
 }
 
@@ -139,8 +156,8 @@ PinNumbers NumberPins(const Netlist& before, const Netlist& after) {
     // of their pins.
     PinTable table(std::max(before.pins.size(), after.pins.size()), before, after);
     PinNumbers numbers;
-    NumberAll(table, before, numbers.before);
-    NumberAll(table, after, numbers.after);
+    NumberAll(table, before, 0, numbers.before);
+    NumberAll(table, after, static_cast<uint32_t>(before.pins.size()), numbers.after);
     numbers.count = table.Count();
     return numbers;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "run/system_files.h"
@@ -43,6 +44,24 @@ inline void Advise(const void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+// Gives the memory pages that lie wholly in [data + used, data + room) back
+// to the system: where a 2 MB page was only partly filled, the rest of it
+// takes no room. The memory stays usable, and reads as zeros.
+inline void ReleaseUnused(const void* data, size_t used, size_t room) {
+#ifdef MADV_DONTNEED
+    if (data == nullptr) return;
+    constexpr uintptr_t page = 4096;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + used + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + room) & ~(page - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)data;
+    (void)used;
+    (void)room;
 #endif
 }
 
@@ -112,3 +131,15 @@ struct LargePageAllocator {
 
 template <typename T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+// Gives back what a vector's room past its records took (see
+// large_pages::ReleaseUnused), once it is known to grow no more.
+template <typename T, typename Allocator>
+void ReleaseUnusedRoom(const std::vector<T, Allocator>& records) {
+    size_t room = records.capacity() * sizeof(T);
+    // The allocator's own: whole 2 MB blocks from kLargeFrom on.
+    if (std::is_same_v<Allocator, LargePageAllocator<T>> && room >= large_pages::kLargeFrom) {
+        room = (room + large_pages::kLargePage - 1) & ~(large_pages::kLargePage - 1);
+    }
+    large_pages::ReleaseUnused(records.data(), records.size() * sizeof(T), room);
+}

@@ -53,8 +53,11 @@ inline constexpr int32_t nWrapAbove = 80;
 
 // The natural order of names: runs of digits compare by their value, then
 // the shorter run (fewer leading zeros) first; other bytes compare as
-// unsigned bytes; a name that is the start of another comes first.
-inline bool NaturalLess(std::string_view a, std::string_view b) {
+// unsigned bytes; a name that is the start of another comes first. `Name`
+// is any text with size() and operator[] (a view, or a name made of parts
+// that is never put together).
+template <typename Name>
+bool NaturalLessOf(const Name& a, const Name& b) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0;
     size_t j = 0;
@@ -71,7 +74,9 @@ inline bool NaturalLess(std::string_view a, std::string_view b) {
             size_t vj = j;
             while (vj < ej && b[vj] == '0') ++vj;
             if (ei - vi != ej - vj) return ei - vi < ej - vj;
-            if (const int c = a.substr(vi, ei - vi).compare(b.substr(vj, ej - vj)); c != 0) return c < 0;
+            for (; vi < ei; ++vi, ++vj) {
+                if (a[vi] != b[vj]) return a[vi] < b[vj];
+            }
             if (ei - i != ej - j) return ei - i < ej - j;
             i = ei;
             j = ej;
@@ -85,3 +90,5 @@ inline bool NaturalLess(std::string_view a, std::string_view b) {
     }
     return a.size() - i < b.size() - j;
 }
+
+inline bool NaturalLess(std::string_view a, std::string_view b) { return NaturalLessOf(a, b); }

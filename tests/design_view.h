@@ -153,9 +153,9 @@ inline std::string FirstDifference(const DesignView& view, const compare::Netlis
     for (size_t n = 0; n < view.components.size(); ++n) {
         const ViewedComponent& v = view.components[n];
         const compare::Component& c = netlist.components[n];
-        const std::string_view reference = netlist.view(c.reference);
-        const std::string_view device = netlist.view(c.device);
-        const std::string_view type = netlist.view(c.type);
+        const std::string_view reference = netlist.view(c.reference());
+        const std::string_view device = netlist.view(c.device());
+        const std::string_view type = netlist.view(c.type());
         if (v.reference != reference || v.device != device || v.type != type) {
             return "component " + std::to_string(n + 1) + ": read " + quoted(reference) + " " + quoted(device) +
                    " " + quoted(type) + ", the design has " + quoted(v.reference) + " " + quoted(v.device) + " " +
@@ -179,8 +179,8 @@ inline std::string FirstDifference(const DesignView& view, const compare::Netlis
                    std::to_string(v.pins.size());
         }
         for (size_t p = 0; p < v.pins.size(); ++p) {
-            const std::string_view reference = netlist.view(pins[p].reference);
-            const std::string_view pin = netlist.view(pins[p].pin);
+            const std::string_view reference = netlist.view(pins[p].reference());
+            const std::string_view pin = netlist.view(pins[p].pin());
             if (v.pins[p].reference != reference || v.pins[p].pin != pin) {
                 return "net " + quoted(v.name) + ", pin " + std::to_string(p + 1) + ": read " +
                        quoted(reference) + " " + quoted(pin) + ", the design has " +
