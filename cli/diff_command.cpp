@@ -2,6 +2,9 @@
 
 
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -276,6 +279,12 @@ int DiffUsage(const std::string& problem, std::ostream& err) {
 }  // namespace
 
 int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+#ifdef __GLIBC__
+    // diff lets go of large tables between its steps; a block of 1 MB or
+    // more goes back to the system when freed, not into the heap, whose
+    // freed memory the next step may not be able to use.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     ParsedWords words;
     std::string problem;
     if (!ParseWords(args, DiffOptionRows(), words, problem)) return DiffUsage(problem, err);

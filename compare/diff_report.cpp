@@ -98,9 +98,9 @@ void WritePinsOnNets(std::ostream& out, const char* title, const char* word, con
                      const std::vector<uint32_t>& pins) {
     if (pins.empty()) return;
     Heading(out, title, pins.size());
+    const std::vector<uint32_t> netOf = NetOfEachPin(n);
     for (const uint32_t p : pins) {
-        out << "  " << EscapedText(PinText(n, p)) << " " << word << " " << EscapedText(n.view(n.nets[NetOfPin(n, p)].name))
-            << "\n";
+        out << "  " << EscapedText(PinText(n, p)) << " " << word << " " << EscapedText(n.view(n.nets[netOf[p]].name)) << "\n";
     }
 }
 
@@ -202,8 +202,8 @@ std::string JsonNet(const Netlist& n, uint32_t net) {
 std::string JsonComponent(const Netlist& n, const ComponentEntry& e) {
     return "{\"reference\": " + Json(ComponentKey(n, e)) + ", \"record\": " + Json(Texts::Describe(n, e.component)) + "}";
 }
-std::string JsonPinOnNet(const Netlist& n, uint32_t pin) {
-    return "{\"pin\": " + Json(PinText(n, pin)) + ", \"net\": " + Json(n.view(n.nets[NetOfPin(n, pin)].name)) + "}";
+std::string JsonPinOnNet(const Netlist& n, const std::vector<uint32_t>& netOf, uint32_t pin) {
+    return "{\"pin\": " + Json(PinText(n, pin)) + ", \"net\": " + Json(n.view(n.nets[netOf[pin]].name)) + "}";
 }
 std::string JsonRegrouping(const Texts& t, const NetRegrouping& g) {
     std::string moves = "[";
@@ -257,7 +257,9 @@ void WriteJsonReport(const NetlistDifference& d, const std::string& before, cons
     const Texts t(d);
     const auto components = [](const Netlist& n) { return [&n](const ComponentEntry& e) { return JsonComponent(n, e); }; };
     const auto nets = [](const Netlist& n) { return [&n](uint32_t net) { return JsonNet(n, net); }; };
-    const auto pins = [](const Netlist& n) { return [&n](uint32_t pin) { return JsonPinOnNet(n, pin); }; };
+    const auto pins = [](const Netlist& n, const std::vector<uint32_t>& netOf) {
+        return [&n, &netOf](uint32_t pin) { return JsonPinOnNet(n, netOf, pin); };
+    };
     const auto regrouping = [&](const NetRegrouping& g) { return JsonRegrouping(t, g); };
     out << "{\n";
     out << "  \"old\": " << Json(before) << ",\n";
@@ -285,9 +287,9 @@ void WriteJsonReport(const NetlistDifference& d, const std::string& before, cons
     out << "\n  },\n  \"pins\": {\n    \"moved\": ";
     JsonArray(out, d.pinsMoved, [&](const PinMove& m) { return JsonMove(t, m); }, "    ");
     out << ",\n    \"added\": ";
-    JsonArray(out, d.pinsAdded, pins(t.b), "    ");
+    JsonArray(out, d.pinsAdded, pins(t.b, d.pinsAdded.empty() ? std::vector<uint32_t>() : NetOfEachPin(t.b)), "    ");
     out << ",\n    \"removed\": ";
-    JsonArray(out, d.pinsRemoved, pins(t.a), "    ");
+    JsonArray(out, d.pinsRemoved, pins(t.a, d.pinsRemoved.empty() ? std::vector<uint32_t>() : NetOfEachPin(t.a)), "    ");
     out << "\n  },\n  \"options\": ";
     JsonChanges(out, d.optionsChanged, [&](const NetPair& p) { return OptionChanges(d, p); }, "  ");
     out << "\n}\n";

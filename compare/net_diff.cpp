@@ -412,12 +412,13 @@ std::vector<FieldChange> OptionChanges(const NetlistDifference& d, const NetPair
 
 std::string PinText(const Netlist& netlist, uint32_t pin) { return PinTextOf(netlist, netlist.pins[pin]); }
 
-uint32_t NetOfPin(const Netlist& netlist, uint32_t pin) {
-    // Nets hold their pins in file order; of nets without pins before the
-    // one that holds it, none starts past it.
-    const auto next = std::upper_bound(netlist.nets.begin(), netlist.nets.end(), pin,
-                                       [](uint32_t p, const Net& net) { return p < net.pins.first; });
-    return static_cast<uint32_t>(next - netlist.nets.begin()) - 1;
+std::vector<uint32_t> NetOfEachPin(const Netlist& netlist) {
+    std::vector<uint32_t> netOf(netlist.pins.size());
+    for (uint32_t net = 0; net < netlist.nets.size(); ++net) {
+        const Run pins = netlist.nets[net].pins;
+        std::fill(netOf.begin() + pins.first, netOf.begin() + pins.first + pins.count, net);
+    }
+    return netOf;
 }
 
 namespace {

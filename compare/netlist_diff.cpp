@@ -46,6 +46,46 @@ void SortBy(std::vector<T>& items, Less less) {
     std::stable_sort(items.begin(), items.end(), less);
 }
 
+// Sorts pins (places in `n`'s pins) in the natural order of their names,
+// pins of one name in the order they came. Each is sorted with its name
+// beside it where the name is short, as nearly all are, so that the sort
+// reads the netlist only for the others.
+void SortPins(std::vector<uint32_t>& pins, const Netlist& n) {
+    const auto name = [&n](uint32_t pin) { return PinName{n.view(n.pins[pin].reference()), n.view(n.pins[pin].pin())}; };
+    struct Keyed {
+        char text[22];
+        uint8_t size;  // 255: the name is longer, and read from the netlist
+        uint32_t at;   // the place in `pins`, for the order they came in
+    };
+    std::vector<Keyed> keyed(pins.size());
+    for (size_t k = 0; k < pins.size(); ++k) {
+        Keyed& e = keyed[k];
+        e.at = static_cast<uint32_t>(k);
+        const PinName whole = name(pins[k]);
+        e.size = whole.size() <= sizeof e.text ? static_cast<uint8_t>(whole.size()) : 255;
+        for (size_t c = 0; e.size != 255 && c < e.size; ++c) e.text[c] = whole[c];
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& x, const Keyed& y) {
+        bool less = false;
+        bool more = false;
+        if (x.size != 255 && y.size != 255) {
+            const std::string_view a(x.text, x.size);
+            const std::string_view b(y.text, y.size);
+            less = NaturalLess(a, b);
+            more = !less && NaturalLess(b, a);
+        } else {
+            const PinName a = name(pins[x.at]);
+            const PinName b = name(pins[y.at]);
+            less = NaturalLessOf(a, b);
+            more = !less && NaturalLessOf(b, a);
+        }
+        return less || (!more && x.at < y.at);
+    });
+    std::vector<uint32_t> sorted(pins.size());
+    for (size_t k = 0; k < keyed.size(); ++k) sorted[k] = pins[keyed[k].at];
+    pins = std::move(sorted);
+}
+
 void SortReport(NetlistDifference& d) {
     const Netlist& a = *d.before;
     const Netlist& b = *d.after;
@@ -78,8 +118,8 @@ void SortReport(NetlistDifference& d) {
     const auto pinB = byPin(b);
     const auto byMovedPin = [&](const PinMove& x, const PinMove& y) { return pinB(x.pin, y.pin); };
     SortBy(d.pinsMoved, byMovedPin);
-    SortBy(d.pinsAdded, pinB);
-    SortBy(d.pinsRemoved, byPin(a));
+    SortPins(d.pinsAdded, b);
+    SortPins(d.pinsRemoved, a);
     SortBy(d.optionsChanged, [&](const NetPair& x, const NetPair& y) { return nameB(x.after, y.after); });
     for (NetRegrouping& g : d.netsSplit) SortBy(g.moves, byMovedPin);
     for (NetRegrouping& g : d.netsMerged) SortBy(g.moves, byMovedPin);

@@ -95,10 +95,10 @@ struct NetlistDifference {
 std::vector<FieldChange> ComponentChanges(const NetlistDifference& d, const ComponentPair& pair);
 std::vector<FieldChange> OptionChanges(const NetlistDifference& d, const NetPair& pair);
 
-// A component's key; a pin as "REF.PIN"; the net of pin `pin`.
+// A component's key; a pin as "REF.PIN"; the net of each pin.
 std::string ComponentKey(const Netlist& netlist, const ComponentEntry& entry);
 std::string PinText(const Netlist& netlist, uint32_t pin);
-uint32_t NetOfPin(const Netlist& netlist, uint32_t pin);
+std::vector<uint32_t> NetOfEachPin(const Netlist& netlist);
 
 struct CompareOptions {
     bool ignoreHeader = false;
