@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <span>
 
 #include "run/hash_table.h"
@@ -14,37 +13,30 @@ namespace {
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kAhead = 8;  // how many searches ahead the memory a search reads is asked for
 
-// The texts that stand for a component: its reference, or its key.
+// The text that stands for a component: its reference.
 struct ReferenceOf {
     std::string_view operator()(uint32_t i) const { return netlist->view(netlist->components[i].reference()); }
     const Netlist* netlist;
 };
-struct KeyOf {
-    std::string_view operator()(uint32_t i) const { return (*keys)[i]; }
-    const LargeVector<std::string_view>* keys;
-};
 
-// One netlist's components by their keys: the reference, numbered from its
-// second occurrence on ("R1 (#2)"), so that components sharing a reference
-// are compared in file order; and the block each stands in (the first,
-// should its reference stand in several).
+// One netlist's components by their reference and its occurrence: the
+// first component of a reference is its occurrence 1, the next 2, and so
+// on, so that components sharing a reference are compared in file order
+// (the report names the second "R1 (#2)"; a component whose reference
+// reads so is still another one). And the block each stands in (the
+// first, should its reference stand in several).
 struct Components {
     explicit Components(const Netlist& n)
-        : netlist(n), keys(n.components.size()), blocks(n.components.size(), kNone),
-          occurrence(n.components.size(), 1), firstOf(ReferenceOf{&n}, n.components.size()), numberedOf(KeyOf{&keys}) {
+        : netlist(n), blocks(n.components.size(), kNone), occurrence(n.components.size(), 1),
+          firstOf(ReferenceOf{&n}, n.components.size()) {
         LargeVector<uint32_t> more(n.components.size(), 0);  // by first component: how many more so far
         LargeVector<uint32_t> leader(n.components.size());  // by component: the first of its reference
         for (uint32_t i = 0; i < n.components.size(); ++i) {
-            const std::string_view reference = n.view(n.components[i].reference());
-            const uint32_t first = firstOf.FindOrAdd(reference, i);
+            const uint32_t first = firstOf.FindOrAdd(ReferenceOf{&n}(i), i);
             leader[i] = first;
-            if (first == i) {
-                keys[i] = reference;
-            } else {
+            if (first != i) {
                 occurrence[i] = ++more[first] + 1;
-                numbered.push_back(ComponentKey(n, {i, occurrence[i]}));
-                keys[i] = numbered.back();
-                numberedOf.FindOrAdd(keys[i], i);
+                later.emplace(LaterKey(first, occurrence[i]), i);
             }
         }
         for (uint32_t b = 0; b < n.blocks.size(); ++b) {
@@ -56,20 +48,20 @@ struct Components {
         for (uint32_t i = 0; i < n.components.size(); ++i) blocks[i] = blocks[leader[i]];
     }
 
-    // The first component whose key is `key`, or kNone: the first of its
-    // reference, whose key is the reference, or a numbered one ("R1 (#2)"),
-    // whichever comes first should a reference read like a numbered key.
-    uint32_t Find(std::string_view key) const {
-        const uint32_t first = firstOf.Find(key);
-        return numbered.empty() ? first : std::min(first, numberedOf.Find(key));
+    // The component of reference `reference` and occurrence `nth`, or kNone.
+    uint32_t Find(std::string_view reference, uint32_t nth) const {
+        const uint32_t first = firstOf.Find(reference);
+        if (first == kNone || nth <= 1) return first;
+        const auto found = later.find(LaterKey(first, nth));
+        return found == later.end() ? kNone : found->second;
     }
+    static uint64_t LaterKey(uint32_t first, uint32_t nth) { return (uint64_t{first} << 32) | nth; }
+
     const Netlist& netlist;
-    LargeVector<std::string_view> keys;
-    LargeVector<uint32_t> blocks;  // by component: its block's place in netlist.blocks, or kNone
+    LargeVector<uint32_t> blocks;      // by component: its block's place in netlist.blocks, or kNone
     LargeVector<uint32_t> occurrence;  // by component: 1 for the first of its reference, 2 for the next, ...
-    std::deque<std::string> numbered;  // the texts of the numbered keys
     PlacesByText<ReferenceOf, LargePageAllocator<uint32_t>> firstOf;  // the first component of each reference
-    PlacesByText<KeyOf> numberedOf;  // the numbered keys' components
+    absl::flat_hash_map<uint64_t, uint32_t> later;  // (first of the reference, occurrence from 2 on) -> component
 };
 
 std::optional<std::string> Optional(bool present, std::string_view text) {
@@ -144,9 +136,10 @@ void CompareComponents(const Netlist& na, const Netlist& nb, NetlistDifference& 
     const Components a(na);
     const Components b(nb);
     LargeVector<bool> seenA(na.components.size(), false);
+    const ReferenceOf referenceOfB{&nb};
     for (uint32_t j = 0; j < nb.components.size(); ++j) {
-        if (j + kAhead < nb.components.size()) a.firstOf.Prefetch(b.keys[j + kAhead]);
-        const uint32_t i = a.Find(b.keys[j]);
+        if (j + kAhead < nb.components.size()) a.firstOf.Prefetch(referenceOfB(j + static_cast<uint32_t>(kAhead)));
+        const uint32_t i = a.Find(referenceOfB(j), b.occurrence[j]);
         if (i == kNone) {
             d.componentsAdded.push_back({j, b.occurrence[j]});
             continue;
