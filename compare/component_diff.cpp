@@ -68,8 +68,9 @@ std::optional<std::string> Optional(bool present, std::string_view text) {
     return present ? std::optional<std::string>(std::string(text)) : std::nullopt;
 }
 
+// The changed attributes, their subject left for the caller.
 void CompareAttributes(const Netlist& na, std::span<const Item> a, const Netlist& nb, std::span<const Item> b,
-                       std::string_view subject, std::vector<FieldChange>& changes) {
+                       std::vector<FieldChange>& changes) {
     const auto same = [&](const Item& x, const Item& y) {
         return na.view(x.key) == nb.view(y.key) && na.view(x.value) == nb.view(y.value);
     };
@@ -81,17 +82,17 @@ void CompareAttributes(const Netlist& na, std::span<const Item> a, const Netlist
     for (const Item& item : a) {
         auto it = std::find_if(b.begin(), b.end(), [&](const Item& o) { return named(nb, o) == named(na, item); });
         if (it == b.end()) {
-            changes.push_back({std::string(subject), std::string(named(na, item)), std::string(na.view(item.value)),
+            changes.push_back({{}, std::string(named(na, item)), std::string(na.view(item.value)),
                                std::nullopt});
         } else if (nb.view(it->value) != na.view(item.value)) {
-            changes.push_back({std::string(subject), std::string(named(na, item)), std::string(na.view(item.value)),
+            changes.push_back({{}, std::string(named(na, item)), std::string(na.view(item.value)),
                                std::string(nb.view(it->value))});
         }
     }
     for (const Item& item : b) {
         auto it = std::find_if(a.begin(), a.end(), [&](const Item& o) { return named(na, o) == named(nb, item); });
         if (it == a.end()) {
-            changes.push_back({std::string(subject), std::string(named(nb, item)), std::nullopt,
+            changes.push_back({{}, std::string(named(nb, item)), std::nullopt,
                                std::string(nb.view(item.value))});
         }
     }
@@ -113,22 +114,26 @@ std::vector<FieldChange> ComponentChanges(const NetlistDifference& d, const Comp
     const Netlist& nb = *d.after;
     const Component& ca = na.components[pair.before];
     const Component& cb = nb.components[pair.after];
-    const std::string key = ComponentKey(nb, {pair.after, pair.occurrence});
     std::vector<FieldChange> changes;
     const auto [articleA, articleB] = std::pair(na.view(ca.article()), nb.view(cb.article()));
     if (ca.hasArticle != cb.hasArticle || articleA != articleB) {
-        changes.push_back({key, "art", Optional(ca.hasArticle, articleA), Optional(cb.hasArticle, articleB)});
+        changes.push_back({{}, "art", Optional(ca.hasArticle, articleA), Optional(cb.hasArticle, articleB)});
     }
     if (const auto [x, y] = std::pair(na.view(ca.device()), nb.view(cb.device())); x != y) {
-        changes.push_back({key, "dev", std::string(x), std::string(y)});
+        changes.push_back({{}, "dev", std::string(x), std::string(y)});
     }
     if (const auto [x, y] = std::pair(na.view(ca.type()), nb.view(cb.type())); x != y) {
-        changes.push_back({key, "typ", std::string(x), std::string(y)});
+        changes.push_back({{}, "typ", std::string(x), std::string(y)});
     }
-    CompareAttributes(na, na.AttributesOf(ca), nb, nb.AttributesOf(cb), key, changes);
+    CompareAttributes(na, na.AttributesOf(ca), nb, nb.AttributesOf(cb), changes);
     const std::string_view inA = BlockName(na, pair.blockBefore);
     const std::string_view inB = BlockName(nb, pair.blockAfter);
-    if (inA != inB) changes.push_back({key, "block", Optional(!inA.empty(), inA), Optional(!inB.empty(), inB)});
+    if (inA != inB) changes.push_back({{}, "block", Optional(!inA.empty(), inA), Optional(!inB.empty(), inB)});
+    // The key is made only for a component that changed: most did not.
+    if (!changes.empty()) {
+        const std::string key = ComponentKey(nb, {pair.after, pair.occurrence});
+        for (FieldChange& c : changes) c.subject = key;
+    }
     return changes;
 }
 

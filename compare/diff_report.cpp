@@ -18,7 +18,7 @@ void Heading(std::ostream& out, const char* title, size_t count) {
 
 // The texts the report quotes, read from the two netlists.
 struct Texts {
-    explicit Texts(const NetlistDifference& d) : d(d), a(*d.before), b(*d.after) {}
+    explicit Texts(const NetlistDifference& d) : a(*d.before), b(*d.after) {}
 
     std::string NameA(uint32_t net) const { return std::string(a.view(a.nets[net].name)); }
     std::string NameB(uint32_t net) const { return std::string(b.view(b.nets[net].name)); }
@@ -48,7 +48,6 @@ struct Texts {
         return Names(nets, [this](uint32_t net) { return NameB(net); });
     }
 
-    const NetlistDifference& d;
     const Netlist& a;
     const Netlist& b;
 };

@@ -93,7 +93,6 @@ struct Side {
     }
     size_t PinCount(uint32_t net) const { return netlist.nets[net].pins.count; }
     std::string_view NameView(uint32_t net) const { return netlist.view(netlist.nets[net].name); }
-    std::string Name(uint32_t net) const { return std::string(NameView(net)); }
     std::string PinText(const Pin& p) const { return PinTextOf(netlist, p); }
     uint32_t NetCount() const { return static_cast<uint32_t>(netlist.nets.size()); }
 

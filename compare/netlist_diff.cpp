@@ -41,6 +41,8 @@ struct PinName {
     }
 };
 
+PinName PinNameOf(const Netlist& n, uint32_t pin) { return {n.view(n.pins[pin].reference()), n.view(n.pins[pin].pin())}; }
+
 template <typename T, typename Less>
 void SortBy(std::vector<T>& items, Less less) {
     std::stable_sort(items.begin(), items.end(), less);
@@ -51,7 +53,7 @@ void SortBy(std::vector<T>& items, Less less) {
 // beside it where the name is short, as nearly all are, so that the sort
 // reads the netlist only for the others.
 void SortPins(std::vector<uint32_t>& pins, const Netlist& n) {
-    const auto name = [&n](uint32_t pin) { return PinName{n.view(n.pins[pin].reference()), n.view(n.pins[pin].pin())}; };
+    const auto name = [&n](uint32_t pin) { return PinNameOf(n, pin); };
     struct Keyed {
         char text[22];
         uint8_t size;  // 255: the name is longer, and read from the netlist
@@ -93,8 +95,7 @@ void SortReport(NetlistDifference& d) {
         return [&n](uint32_t x, uint32_t y) { return NaturalLess(n.view(n.nets[x].name), n.view(n.nets[y].name)); };
     };
     const auto byPin = [](const Netlist& n) {
-        const auto name = [&n](uint32_t pin) { return PinName{n.view(n.pins[pin].reference()), n.view(n.pins[pin].pin())}; };
-        return [name](uint32_t x, uint32_t y) { return NaturalLessOf(name(x), name(y)); };
+        return [&n](uint32_t x, uint32_t y) { return NaturalLessOf(PinNameOf(n, x), PinNameOf(n, y)); };
     };
     const auto byKey = [](const Netlist& n) {
         return [&n](const ComponentEntry& x, const ComponentEntry& y) {
