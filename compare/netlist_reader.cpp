@@ -589,20 +589,26 @@ private:
     }
 
     bool ReadPins(const Line& line, size_t offset, std::string_view body) {
+        // The last quote and blank of the line: an entry can start only at
+        // a quote before it, which its reference would close.
+        const size_t lastReferenceEnd = body.rfind("' ");
         size_t p = 0;
         while (p < body.size()) {
             if (body[p] != '\'') return Fail(line, offset + p, "a pin entry ('REF' PIN; )");
             const size_t r = body.find("' ", p + 1);
             if (r == std::string_view::npos) return Fail(line, offset + p, "a quoted reference and a blank");
-            // The pin runs to the first "; " that the next entry's quote or
-            // the end of the line follows; an editor may have taken the last
-            // blank.
+            // The pin runs to the first "; " that the end of the line or the
+            // quote of an entry that can follow follows; an editor may have
+            // taken the last blank.
             size_t e = r + 2;
             for (;; ++e) {
                 e = body.find(';', e);
                 if (e == std::string_view::npos) return Fail(line, offset + body.size(), "'; ' after the pin");
                 if (e + 1 == body.size()) break;
-                if (body[e + 1] == ' ' && (e + 2 == body.size() || body[e + 2] == '\'')) break;
+                if (body[e + 1] == ' ' &&
+                    (e + 2 == body.size() || (body[e + 2] == '\'' && e + 2 < lastReferenceEnd))) {
+                    break;
+                }
             }
             const std::string_view reference = body.substr(p + 1, r - p - 1);
             const std::string_view number = body.substr(r + 2, e - r - 2);
