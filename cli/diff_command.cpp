@@ -5,10 +5,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <ostream>
 #include <sstream>
@@ -22,8 +21,6 @@
 #include "run/optional_exports.h"
 #include "run/system_files.h"
 #include "run/version.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,12 +66,10 @@ std::string Shown(std::string_view text) { return EscapedText(text); }
 // A side as messages name it.
 std::string NameOf(const std::string& side) { return side == "-" ? kStandardInput : Shown(side); }
 
-// One side as given: its bytes, read once, and whether it is a regular
-// file (which a run can be given by its own name).
+// One side as given: its bytes, read once.
 struct Side {
     compare::Netlist read;  // its bytes in read.text, until they are read
     std::string_view bytes() const { return std::string_view(read.text.data(), read.text.size()); }
-    bool regular = false;
 };
 
 // Why a file of this kind cannot be a side, or nullptr: a regular file or
@@ -107,8 +102,7 @@ bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
     }
     const char* why = os::fstat(fd, &st) != 0 ? "cannot be read" : NotAFile(st.st_mode);
     if (why == nullptr && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxSize) why = "is larger than 2 GiB";
-    side.regular = S_ISREG(st.st_mode);
-    if (side.regular && why == nullptr) side.read.text.reserve(static_cast<size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && why == nullptr) side.read.text.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     while (why == nullptr) {
         const ssize_t got = os::read(fd, buffer, sizeof buffer);
@@ -126,88 +120,47 @@ bool LoadSide(const std::string& path, Side& side, std::ostream& err) {
         err << "tarvexnet-cli: " << NameOf(path) << ": " << why << "\n";
         return false;
     }
-    // Standard input is read once, here, and never given to a run by name.
-    if (input) side.regular = false;
     return true;
 }
 
-// Every place `from` stands in `text`, as `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// A folder of its own for the netlists made from designs, gone at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string name = (fs::path(base && *base ? base : os::DefaultTemporaryFolder()) / "tarvexnet-diff-XXXXXX").string();
-        if (os::mkdtemp(name.data()) != nullptr) path_ = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // Reads one side: a netlist as it is, a design through a whole run with the
-// switches given, into the scratch folder.
+// switches given, from the bytes already read; its netlist is kept in memory.
 bool ReadSide(const std::string& path, Side& side, const std::vector<std::string>& switches,
-              const std::string& scratch, const char* name, compare::Netlist& netlist, std::ostream& err) {
+              compare::Netlist& netlist, std::ostream& err) {
     std::string error;
+    const std::string shown = path == "-" ? kStandardInput : path;
     if (LooksLikeNetlist(side.bytes())) {
         netlist = std::move(side.read);
-        if (!compare::ReadNetlistText(path == "-" ? kStandardInput : path, netlist, error)) {
+        if (!compare::ReadNetlistText(shown, netlist, error)) {
             err << "tarvexnet-cli: " << Shown(error) << "\n";
             return false;
         }
     } else {
-        if (scratch.empty()) {
-            err << "tarvexnet-cli: diff: cannot make a temporary folder for the netlist of " << NameOf(path) << "\n";
-            return false;
-        }
-        const std::string output = (fs::path(scratch) / name).string();
-        // A design from a pipe is run from a copy of the bytes read; its
-        // messages name the design as it was given.
-        std::string design = path;
-        if (!side.regular) {
-            design = output + ".design";
-            std::ofstream copy(design, std::ios::binary | std::ios::trunc);
-            copy.write(side.read.text.data(), static_cast<std::streamsize>(side.read.text.size()));
-            if (!copy.flush()) {
-                err << "tarvexnet-cli: diff: cannot copy the design of " << NameOf(path) << " to a temporary folder\n";
-                return false;
-            }
-        }
-        if (OptionalKeepOutputInMemory() == nullptr || OptionalKeptOutput() == nullptr) {
+        const GiveDesignFunction give = OptionalGiveDesign();
+        if (give == nullptr || OptionalKeepOutputInMemory() == nullptr || OptionalKeptOutput() == nullptr) {
             err << "tarvexnet-cli: diff: the library cannot hand over the netlist of " << NameOf(path) << "\n";
             return false;
         }
+        // The run reads the design from its own copy of the bytes, and names
+        // it as it was given ("-": standard input); this copy goes first.
+        give(side.read.text.data(), side.read.text.size());
         side = Side{};
         std::vector<std::string> args = switches;
-        args.insert(args.end(), {"-o", output, "--", design});
+        args.insert(args.end(), {"-o", "-", "--", path});
         // The library keeps the run's netlist and what it would write on
         // standard error (the session log, its notices) in memory, not
         // between the report's lines; they are shown when the run had
         // something to say about the design.
         std::ostringstream runOut, runErr;
         KeptRun run = RunKept(args, runOut, runErr);
+        give(nullptr, 0);
         const int status = run.status;
         if (status != ExitWritten) {
             std::ostringstream said;
             said << run.standardError << runErr.str();
             // The run's lines, each shown with its escapes; their own line
             // ends stay.
-            const std::string lines = Replaced(said.str(), design, path == "-" ? kStandardInput : path);
+            const std::string lines = said.str();
             for (size_t at = 0; at < lines.size();) {
                 const size_t end = std::min(lines.find('\n', at), lines.size());
                 err << Shown(std::string_view(lines).substr(at, end - at)) << (end < lines.size() ? "\n" : "");
@@ -215,7 +168,6 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
             }
         }
         if (status == ExitNotWritten) return false;
-        const std::string shown = path == "-" ? kStandardInput : path;
         netlist = compare::Netlist{};
         netlist.text = std::move(run.netlist);
         if (!compare::ReadNetlistText("netlist of " + shown, netlist, error)) {
@@ -231,6 +183,42 @@ bool ReadSide(const std::string& path, Side& side, const std::vector<std::string
             << ")\n";
     }
     return true;
+}
+
+// Where the report starts: when it goes to standard output and that is a
+// regular file (diff > report.json), the file's size before it, so that a
+// report that cannot be written whole is taken back out; -1 otherwise.
+struct ReportStart {
+    bool toStandardOutput = false;
+    std::int64_t fileSize = -1;
+};
+
+ReportStart StartReport(const std::ostream& out) {
+    ReportStart start;
+    start.toStandardOutput = out.rdbuf() == std::cout.rdbuf();
+    os::Stat st {};
+    if (start.toStandardOutput && os::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+        start.fileSize = static_cast<std::int64_t>(st.st_size);
+    }
+    errno = 0;
+    return start;
+}
+
+// Whether the report went out whole. When it did not (a full disk, a closed
+// standard output), diff says so and the file it went to is as it was.
+bool EndReport(const ReportStart& start, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (start.toStandardOutput && out) std::fflush(stdout);
+    if (out && !(start.toStandardOutput && std::ferror(stdout))) return true;
+    const int why = errno;
+    if (start.fileSize >= 0) {
+        os::Stat st {};
+        if (os::fstat(STDOUT_FILENO, &st) == 0 && st.st_size > start.fileSize) {
+            (void)os::ftruncate(STDOUT_FILENO, start.fileSize);
+        }
+    }
+    err << "tarvexnet-cli: diff: cannot write the report: " << (why != 0 ? std::strerror(why) : "write error") << "\n";
+    return false;
 }
 
 }  // namespace
@@ -337,14 +325,14 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return DiffUsage(switches.front() + ": run switches apply only to a design, and both files are netlists", err);
     }
 
-    const ScratchFolder scratch;
     compare::Netlist oldNetlist, newNetlist;
-    if (!ReadSide(before, oldSide, switches, scratch.path(), "old.tnl", oldNetlist, err)) return DiffTrouble;
-    if (!ReadSide(after, newSide, switches, scratch.path(), "new.tnl", newNetlist, err)) return DiffTrouble;
+    if (!ReadSide(before, oldSide, switches, oldNetlist, err)) return DiffTrouble;
+    if (!ReadSide(after, newSide, switches, newNetlist, err)) return DiffTrouble;
 
     compare::CompareOptions options;
     options.ignoreHeader = words.has("--ignore-header");
     const compare::NetlistDifference d = compare::CompareNetlists(oldNetlist, newNetlist, options);
+    const ReportStart start = StartReport(out);
     if (brief) {
         if (!d.Empty()) out << Shown(before) << " and " << Shown(after) << " differ\n";
     } else if (format == "json") {
@@ -352,6 +340,6 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         compare::WriteTextReport(d, out);
     }
-    out.flush();
+    if (!EndReport(start, out, err)) return DiffTrouble;
     return d.Empty() ? DiffSame : DiffChanged;
 }

@@ -18,3 +18,8 @@ using KeepOutputInMemoryFunction = void (*)(int32_t keep);
 using KeptOutputFunction = const char* (*)(int32_t stream, size_t* length);
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory();
 KeptOutputFunction OptionalKeptOutput();
+
+// The next run's design handed over as bytes already read (diff's design,
+// from a file or standard input), in place of the file the run names.
+using GiveDesignFunction = int32_t (*)(const char* bytes, size_t length);
+GiveDesignFunction OptionalGiveDesign();

@@ -32,6 +32,8 @@ using ::read;
 using ::readlink;
 using ::rename;
 using ::unlink;
+// Cuts a file back to `size` bytes.
+inline int ftruncate(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
 using ::write;
 inline int stat(const char* path, Stat* st) { return ::stat(path, st); }
 inline int dup(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
@@ -43,8 +45,6 @@ using ::getegid;
 using ::geteuid;
 using ::pathconf;
 using ::umask;
-using ::mkdtemp;
-inline std::string DefaultTemporaryFolder() { return "/tmp"; }
 
 // Where a check's netlist goes: the device that takes everything.
 inline constexpr const char* kNullDevice = "/dev/null";

@@ -29,6 +29,9 @@ struct Start {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool fileSizeSignalIgnored = true;  // with a limit: SIGXFSZ ignored, as a shell may leave it
     bool errorsToOutput = false;        // standard error sent where standard output goes, as 2>&1 does
+    const char* temporaryFolder = nullptr;  // TMPDIR, when given
+    bool designOnInput = false;             // standard input reads the design file, as < design does
+    const char* outputTo = nullptr;         // standard output opened on this file; "": closed, as >&- does
 };
 
 // In the tool's process, before it starts: the limit, the user and the
@@ -36,6 +39,13 @@ struct Start {
 bool ApplyStart(const void* argument) {
     const Start& start = *static_cast<const Start*>(argument);
     if (start.errorsToOutput && dup2(1, 2) < 0) return false;
+    if (start.temporaryFolder != nullptr && setenv("TMPDIR", start.temporaryFolder, 1) != 0) return false;
+    if (start.outputTo != nullptr && *start.outputTo == '\0') close(1);
+    if (start.outputTo != nullptr && *start.outputTo != '\0') {
+        const int fd = open(start.outputTo, O_WRONLY | O_TRUNC);
+        if (fd < 0 || dup2(fd, 1) < 0) return false;
+        close(fd);
+    }
     if (start.fileSizeLimit != RLIM_INFINITY) {
         const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
         if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
@@ -44,8 +54,9 @@ bool ApplyStart(const void* argument) {
     return start.uid == 0 || (setgroups(0, nullptr) == 0 && setgid(start.uid) == 0 && setuid(start.uid) == 0);
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
-    return RunProgram(TARVEX_CLI, args, scratch, {}, {}, ApplyStart, &start);
+ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {},
+                   const fs::path& input = {}) {
+    return RunProgram(TARVEX_CLI, args, scratch, {}, input, ApplyStart, &start);
 }
 
 std::string LastLine(const std::string& text) {
@@ -211,7 +222,7 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         }
         args.push_back(a);
     }
-    const ToolResult r = RunTool(args, scratch.path(), c.start);
+    const ToolResult r = RunTool(args, scratch.path(), c.start, c.start.designOnInput ? design : fs::path());
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
@@ -503,6 +514,27 @@ INSTANTIATE_TEST_SUITE_P(
                  return true;
              },
              [](const fs::path&, const ToolResult& r) { EXPECT_EQ("no change\n", r.out) << r.err; }, {}},
+        // A design's netlist is made in memory from the bytes read: no
+        // folder for temporary files is needed, from a file or a pipe.
+        Case{"diff_of_designs_without_a_temporary_folder", kPlainDesign, "json", {"diff", "{design}", "{design}"}, 0,
+             "", {}, [](const fs::path&, const ToolResult& r) { EXPECT_EQ("no change\n", r.out) << r.err; },
+             Start{.temporaryFolder = "/nonexistent"}},
+        Case{"diff_of_a_design_on_standard_input_without_a_temporary_folder", kPlainDesign, "json",
+             {"diff", "-", "{dir}/b.json"}, 1, "",
+             [](const fs::path& dir) {
+                 WriteFile(dir / "b.json", R"({"components":[{"reference":"R1","device":"22k","type":"R0603"}],)"
+                                           R"("nets":[{"name":"A","pins":[{"reference":"R1","number":"1"}]}]})");
+                 return true;
+             },
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_EQ("components changed (1):\n  R1: dev '10k' -> '22k'\n", r.out) << r.err;
+                 EXPECT_EQ("", r.err);
+                 EXPECT_EQ(3, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+             },
+             Start{.temporaryFolder = "/nonexistent", .designOnInput = true}},
+        Case{"diff_of_a_design_on_standard_input_that_does_not_read", "{\"nets\": 5}", "json",
+             {"diff", "-", "{design}"}, 2, "(standard input):1:10: \"nets\" must be an array", {}, OldNetlistStays,
+             Start{.temporaryFolder = "/nonexistent", .designOnInput = true}},
         Case{"diff_shows_control_characters_escaped", kPlainDesign, "json", {"diff", "{dir}/a.tnl", "{dir}/b.tnl"}, 1,
              "",
              [](const fs::path& dir) {

@@ -63,6 +63,9 @@ std::string gLastFailure;
 bool gKeepInMemory = false;
 std::string gKeptNetlist;
 std::string gKeptStandardError;
+// With GiveDesign: the next run's design, already read.
+zorvik::SourceBytes gGivenDesign;
+bool gDesignGiven = false;
 
 void ReportNotice(const std::string& notice) {
     const std::string line = zorvik::EscapedMessage(notice) + "\n";
@@ -92,6 +95,8 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
     gKeptStandardError.clear();
     auto session = std::make_unique<zorvik::Session>();
     if (gKeepInMemory) session->keepInMemory(&gKeptNetlist, &gKeptStandardError);
+    if (gDesignGiven) session->readDesignFrom(std::move(gGivenDesign));
+    gDesignGiven = false;
     std::string error;
     if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
         ReportFailure(error);
@@ -112,9 +117,25 @@ ZORVIK_API const char* LastFailure(void) { return gLastFailure.c_str(); }
 // Not one of the 22 either: with `keep` not 0, the runs that follow keep
 // their netlist and what they would write on standard error in memory, for
 // KeptOutput, and write neither a netlist file nor standard error (a log
-// file asked for is still written); with 0, runs write as before. Looked
+// file asked for is still written; the output file's name is not looked
+// at); with 0, runs write as before. Looked
 // up at run time, like LastFailure: `diff` takes a design's netlist so.
 ZORVIK_API void KeepOutputInMemory(int32_t keep) { gKeepInMemory = keep != 0; }
+
+// Not one of the 22 either: the next InitNetDLL reads its design from a
+// copy of these `length` bytes, not from the file its command line names,
+// which names the design in its messages; null takes a given design back.
+// Returns 0. Looked up at run time, like LastFailure: `diff` hands over a
+// design it has read so, standard input among them.
+ZORVIK_API int32_t GiveDesign(const char* bytes, size_t length) {
+    gDesignGiven = bytes != nullptr;
+    if (gDesignGiven) {
+        gGivenDesign.copy(bytes, length);
+    } else {
+        gGivenDesign = zorvik::SourceBytes();
+    }
+    return 0;
+}
 
 // What the run since the last InitNetDLL kept of `stream` (1: the netlist;
 // 0: what it would have written on standard error), its bytes and their

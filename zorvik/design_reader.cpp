@@ -83,9 +83,17 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
 }
 
 bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
-          bool kicadNetNames) {
+          bool kicadNetNames, SourceBytes* given = nullptr) {
     design = Design{};
-    if (!design.source.load(path, error)) return false;
+    if (given != nullptr) {
+        design.source = std::move(*given);
+        if (!design.source.checkGiven(path, error)) {
+            design = Design{};
+            return false;
+        }
+    } else if (!design.source.load(path, error)) {
+        return false;
+    }
     const std::string shown = ShownName(path);
     const std::string_view text(design.source.data(), design.source.size());
     // A file that is plainly something else is named as what it is, before
@@ -173,7 +181,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
     if (options.projectRules) {
         // The design first: it names the project.
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given)) return false;
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
@@ -184,12 +192,12 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         design.projectFile = projectFile;
         AddNotices(project.notices, design);
     } else if (options.projectFile.empty()) {
-        if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.given)) return false;
     } else {
         ProjectRules project;
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);
         design.projectFile = options.projectFile;
         AddNotices(project.notices, design);

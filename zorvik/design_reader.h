@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "design.h"
+#include "source_file.h"
 
 namespace zorvik {
 
@@ -25,6 +26,9 @@ struct DesignOptions {
     bool withDefault = false;  // the Default class's values go to nets of no other class
     bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
+    // The design's bytes, already read, taken over by the read; null: the
+    // file at the path is read. The path names the design in messages.
+    SourceBytes* given = nullptr;
 };
 
 // The same, then the rules of `options.projectFile` go onto the nets (a bad

@@ -18,40 +18,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = "no output file given";
         return false;
     }
-    // A slip of the user's must never overwrite the design, whether it is
-    // named or comes in on standard input.
-    const auto isDesign = [&args](const std::string& path) {
-        return args.design == "-" ? IsStandardInput(path) : SameFile(path, args.design);
-    };
-    if (isDesign(output)) {
-        error = output + ": the output file is the design file itself";
-        return false;
-    }
-    if (!args.logFile.empty()) {
-        if (isDesign(args.logFile)) {
-            error = args.logFile + ": the log file is the design file itself";
-            return false;
-        }
-        // By any name, and as standard output: the log would write over the
-        // netlist.
-        if (SameFile(args.logFile, output) ||
-            ((output == "-" || NamesStandardOutput(output)) && NamesStandardOutput(args.logFile))) {
-            error = args.logFile + ": the log file is the output file itself";
-            return false;
-        }
-    }
-    if (NetlistTakesStandardError(output)) {
-        error = output +
-                ": standard error goes to the same file or pipe as the netlist, so the session log would be written "
-                "into it; send standard error elsewhere";
-        return false;
-    }
-    // Nor the project file the rules come from.
-    if (!args.rulesFile.empty() && !IsDirectory(args.rulesFile) &&
-        (SameFile(output, args.rulesFile) || (!args.logFile.empty() && SameFile(args.logFile, args.rulesFile)))) {
-        error = args.rulesFile + ": the output or log file is the project file itself";
-        return false;
-    }
+    if (!checkOutputs(args, output, error)) return false;
     // From here on a failure is told in the log file too: it replaces the
     // log of an earlier run, which must not read as this one's.
     if (!log_.openLogFile(args.logFile, error, memoryLog_)) return false;
@@ -62,13 +29,16 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         log_.close(ignored);
         return false;
     };
-    if (IsDirectory(output)) {
+    if (memoryNetlist_ == nullptr && IsDirectory(output)) {
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, OptionsOf(args), design_, error)) return failed();
+    DesignOptions options = OptionsOf(args);
+    if (designGiven_) options.given = &givenDesign_;
+    if (!ReadDesign(args.design, options, design_, error)) return failed();
     // The project found from the design is never an output either.
-    if (args.projectRules && (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
+    if (args.projectRules && ((memoryNetlist_ == nullptr && SameFile(output, design_.projectFile)) ||
+                              SameFile(args.logFile, design_.projectFile))) {
         error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }
@@ -78,6 +48,47 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         netlist_.createInMemory(output, memoryNetlist_);
     } else if (!netlist_.create(output, error)) {
         return failed();
+    }
+    return true;
+}
+
+bool Session::checkOutputs(const LibraryArguments& args, const std::string& output, std::string& error) const {
+    // A netlist kept in memory is no file: only the log can be one.
+    const bool toFile = memoryNetlist_ == nullptr;
+    // A slip of the user's must never overwrite the design, whether it is
+    // named or comes in on standard input.
+    const auto isDesign = [&args](const std::string& path) {
+        return args.design == "-" ? IsStandardInput(path) : SameFile(path, args.design);
+    };
+    if (toFile && isDesign(output)) {
+        error = output + ": the output file is the design file itself";
+        return false;
+    }
+    if (!args.logFile.empty()) {
+        if (isDesign(args.logFile)) {
+            error = args.logFile + ": the log file is the design file itself";
+            return false;
+        }
+        // By any name, and as standard output: the log would write over the
+        // netlist.
+        if (toFile && (SameFile(args.logFile, output) ||
+                       ((output == "-" || NamesStandardOutput(output)) && NamesStandardOutput(args.logFile)))) {
+            error = args.logFile + ": the log file is the output file itself";
+            return false;
+        }
+    }
+    if (toFile && NetlistTakesStandardError(output)) {
+        error = output +
+                ": standard error goes to the same file or pipe as the netlist, so the session log would be written "
+                "into it; send standard error elsewhere";
+        return false;
+    }
+    // Nor the project file the rules come from.
+    if (!args.rulesFile.empty() && !IsDirectory(args.rulesFile) &&
+        ((toFile && SameFile(output, args.rulesFile)) ||
+         (!args.logFile.empty() && SameFile(args.logFile, args.rulesFile)))) {
+        error = args.rulesFile + ": the output or log file is the project file itself";
+        return false;
     }
     return true;
 }

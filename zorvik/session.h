@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "design.h"
 #include "net_order.h"
 #include "output_files.h"
@@ -21,9 +22,16 @@ public:
     bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
     // Before start: the netlist goes into `netlist` and what the log shows
     // on standard error into `standardError`, and no file is made.
+    // The output file's name is then not looked at.
     void keepInMemory(std::string* netlist, std::string* standardError) {
         memoryNetlist_ = netlist;
         memoryLog_ = standardError;
+    }
+    // Before start: the design is read from these bytes, not from the file
+    // the command line names (which still names it in messages).
+    void readDesignFrom(SourceBytes bytes) {
+        givenDesign_ = std::move(bytes);
+        designGiven_ = true;
     }
     // Completes the netlist and moves it into place; a log that could not
     // be written whole fails it too. The reason a netlist could not be put
@@ -91,6 +99,9 @@ public:
     void endLine(int32_t stream);
 
 private:
+    // What start refuses before anything is opened: an output or log that
+    // is the design, the project or each other.
+    bool checkOutputs(const LibraryArguments& args, const std::string& output, std::string& error) const;
     std::string_view renderedNetNumber();
     // The number of `n` in the character set and width set up, into `out`.
     void render(uint64_t n, std::string& out) const;
@@ -126,6 +137,8 @@ private:
     NetlistFile netlist_;
     std::string* memoryNetlist_ = nullptr;  // see keepInMemory
     std::string* memoryLog_ = nullptr;
+    SourceBytes givenDesign_;  // see readDesignFrom
+    bool designGiven_ = false;
     SessionLog log_;
     std::string designPath_;
     std::vector<std::string> partNumberFields_;

@@ -141,4 +141,27 @@ bool SourceBytes::load(const std::string& path, std::string& error) {
     return true;
 }
 
+void SourceBytes::copy(const char* bytes, size_t size) {
+    release();
+    auto buffer = std::make_unique<LargeBuffer>(size + SIMDJSON_PADDING);
+    if (size > 0) std::memcpy(buffer->as<char>(), bytes, size);
+    std::memset(buffer->as<char>() + size, 0, SIMDJSON_PADDING);
+    copy_ = std::move(buffer);
+    data_ = copy_->as<char>();
+    size_ = size;
+}
+
+bool SourceBytes::checkGiven(const std::string& path, std::string& error) const {
+    const std::string shown = ShownName(path);
+    if (const std::string reason = UnreadableText(data_, size_); !reason.empty()) {
+        error = shown + ": " + reason;
+        return false;
+    }
+    if (size_ > kMaxSize) {
+        error = shown + ": the design file is larger than 2 GiB";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace zorvik

@@ -35,6 +35,11 @@ public:
     // Reads the file ("-": standard input); on failure `error` names it and
     // says why.
     bool load(const std::string& path, std::string& error);
+    // A copy of bytes already read elsewhere, as load would have read them.
+    void copy(const char* bytes, size_t size);
+    // Whether these bytes can be a design (text in UTF-8, no larger than a
+    // design may be), as load checks a file; `error` names `path` when not.
+    bool checkGiven(const std::string& path, std::string& error) const;
 
 private:
     void release();

@@ -397,6 +397,13 @@ int fsync(int fd) {
     return Fail(GetLastError());
 }
 
+int ftruncate(int fd, std::int64_t size) {
+    const errno_t failed = _chsize_s(fd, size);
+    if (failed == 0) return 0;
+    errno = failed;
+    return -1;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of(kSeparators);
     const bool drive = path.size() >= 2 && path[1] == ':' &&
@@ -424,36 +431,6 @@ void FillIn(std::string& pattern) {
 }
 
 }  // namespace
-
-char* mkdtemp(char* pattern) {
-    std::string name = pattern;
-    if (!EndsInSixX(name)) return nullptr;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        FillIn(name);
-        std::wstring wide;
-        if (!Wide(name.c_str(), wide)) return nullptr;
-        if (CreateDirectoryW(wide.c_str(), nullptr)) {
-            std::memcpy(pattern, name.c_str(), name.size());
-            return pattern;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            Fail(GetLastError());
-            return nullptr;
-        }
-    }
-    errno = EEXIST;
-    return nullptr;
-}
-
-std::string DefaultTemporaryFolder() {
-    wchar_t folder[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
-    if (n == 0 || n > MAX_PATH) return ".";
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(n), text.data(), bytes, nullptr, nullptr);
-    return text;
-}
 
 int CreateDeleteOnExit(std::string& pattern) {
     if (!EndsInSixX(pattern)) return -1;

@@ -76,6 +76,8 @@ int isatty(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
 int fsync(int fd);
+// Cuts a file back to `size` bytes.
+int ftruncate(int fd, std::int64_t size);
 // Windows keeps no symbolic links here, owners or POSIX access rights.
 inline ssize_t readlink(const char*, char*, size_t) { errno = EINVAL; return -1; }
 inline long pathconf(const char*, int) { return NAME_MAX; }
@@ -84,11 +86,6 @@ inline int fchmod(int, unsigned) { return 0; }
 inline unsigned geteuid() { return 0; }
 inline unsigned getegid() { return 0; }
 inline unsigned umask(unsigned) { return 022; }
-
-// A new folder from `pattern`, whose last six X's it fills in.
-char* mkdtemp(char* pattern);
-// The user's folder for temporary files.
-std::string DefaultTemporaryFolder();
 
 inline constexpr const char* kNullDevice = "NUL";
 inline constexpr const char* kSeparators = "/\\";
