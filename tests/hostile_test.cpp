@@ -42,7 +42,7 @@ bool ApplyStart(const void* argument) {
     if (start.temporaryFolder != nullptr && setenv("TMPDIR", start.temporaryFolder, 1) != 0) return false;
     if (start.outputTo != nullptr && *start.outputTo == '\0') close(1);
     if (start.outputTo != nullptr && *start.outputTo != '\0') {
-        const int fd = open(start.outputTo, O_WRONLY | O_TRUNC);
+        const int fd = open(start.outputTo, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, 1) < 0) return false;
         close(fd);
     }
@@ -168,6 +168,14 @@ std::function<bool(const fs::path&)> WithProject(const std::string& project) {
         return true;
     };
 }
+// A second design at {dir}/b.json: kPlainDesign with another device.
+std::function<bool(const fs::path&)> WithSecondDesign(const std::string& device) {
+    return [device](const fs::path& dir) {
+        WriteFile(dir / "b.json", R"({"components":[{"reference":"R1","device":")" + device +
+                                      R"(","type":"R0603"}],"nets":[{"name":"A","pins":[{"reference":"R1","number":"1"}]}]})");
+        return true;
+    };
+}
 const std::vector<std::string> kWithRules = {"{design}", "-o", "{out}", "--rules", "{dir}/p.kicad_pro"};
 const std::vector<std::string> kWithLog = {"{design}", "-o", "{out}", "--log", "{dir}/run.log"};
 
@@ -222,7 +230,13 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         }
         args.push_back(a);
     }
-    const ToolResult r = RunTool(args, scratch.path(), c.start, c.start.designOnInput ? design : fs::path());
+    Start start = c.start;
+    std::string outputTo = start.outputTo != nullptr ? start.outputTo : "";
+    if (const size_t at = outputTo.find("{dir}"); at != std::string::npos) {
+        outputTo.replace(at, 5, dir.string());
+        start.outputTo = outputTo.c_str();
+    }
+    const ToolResult r = RunTool(args, scratch.path(), start, start.designOnInput ? design : fs::path());
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
@@ -521,11 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
              Start{.temporaryFolder = "/nonexistent"}},
         Case{"diff_of_a_design_on_standard_input_without_a_temporary_folder", kPlainDesign, "json",
              {"diff", "-", "{dir}/b.json"}, 1, "",
-             [](const fs::path& dir) {
-                 WriteFile(dir / "b.json", R"({"components":[{"reference":"R1","device":"22k","type":"R0603"}],)"
-                                           R"("nets":[{"name":"A","pins":[{"reference":"R1","number":"1"}]}]})");
-                 return true;
-             },
+             WithSecondDesign("22k"),
              [](const fs::path& dir, const ToolResult& r) {
                  EXPECT_EQ("components changed (1):\n  R1: dev '10k' -> '22k'\n", r.out) << r.err;
                  EXPECT_EQ("", r.err);
@@ -535,6 +545,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"diff_of_a_design_on_standard_input_that_does_not_read", "{\"nets\": 5}", "json",
              {"diff", "-", "{design}"}, 2, "(standard input):1:10: \"nets\" must be an array", {}, OldNetlistStays,
              Start{.temporaryFolder = "/nonexistent", .designOnInput = true}},
+        // A report that cannot be written whole is trouble, said, and a
+        // file it went to is left as it was.
+        Case{"diff_report_to_a_full_device", kPlainDesign, "json", {"diff", "{design}", "{dir}/b.json"}, 2,
+             "tarvexnet-cli: diff: cannot write the report: No space left on device", WithSecondDesign("22k"),
+             OldNetlistStays, Start{.outputTo = "/dev/full"}},
+        Case{"diff_report_to_a_closed_standard_output", kPlainDesign, "json", {"diff", "{design}", "{dir}/b.json"}, 2,
+             "tarvexnet-cli: diff: cannot write the report: ", WithSecondDesign("22k"), OldNetlistStays,
+             Start{.outputTo = ""}},
+        Case{"diff_brief_to_a_full_device", kPlainDesign, "json", {"diff", "-q", "{design}", "{dir}/b.json"}, 2,
+             "tarvexnet-cli: diff: cannot write the report: No space left on device", WithSecondDesign("22k"),
+             OldNetlistStays, Start{.outputTo = "/dev/full"}},
+        Case{"diff_report_on_a_full_disk", ManyComponents(3000), "json", {"diff", "{dir}/b.json", "{design}"}, 2,
+             "tarvexnet-cli: diff: cannot write the report: No space left on device",
+             [](const fs::path& dir) {
+                 if (!WithSecondDesign("22k")(dir)) return false;
+                 fs::create_directory(dir / "disk");
+                 const std::string mount = "mount -t tmpfs -o size=32k tmpfs '" + (dir / "disk").string() + "' 2>/dev/null";
+                 return geteuid() == 0 && std::system(mount.c_str()) == 0;
+             },
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_EQ(0, fs::file_size(dir / "disk" / "report.txt")) << r.err;  // not half a report
+                 const std::string unmount = "umount '" + (dir / "disk").string() + "'";
+                 EXPECT_EQ(0, std::system(unmount.c_str())) << r.err;
+             },
+             Start{.outputTo = "{dir}/disk/report.txt"}},
         Case{"diff_shows_control_characters_escaped", kPlainDesign, "json", {"diff", "{dir}/a.tnl", "{dir}/b.tnl"}, 1,
              "",
              [](const fs::path& dir) {
