@@ -19,6 +19,7 @@
 #include "compare/netlist_reader.h"
 #include "run/escaped_text.h"
 #include "run/optional_exports.h"
+#include "run/text_start.h"
 #include "run/system_files.h"
 #include "run/version.h"
 
@@ -46,13 +47,11 @@ KeptRun RunKept(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 // A netlist starts with "|" (its header or its identification line); a
-// design with "{", "(" or "<". An empty file is read as a netlist, which
-// says it is cut short.
+// design with "{", "(" or "<"; either may have a byte order mark and blanks
+// before. An empty file is read as a netlist, which says it is cut short.
 bool LooksLikeNetlist(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c == '|';
-    }
-    return true;
+    const size_t start = ContentStart(bytes);
+    return start == bytes.size() || bytes[start] == '|';
 }
 
 // How standard input is named in messages, as the library names it.

@@ -13,6 +13,7 @@
 #include "run/escaped_text.h"
 #include "run/netlist_words.h"
 #include "run/source_fault.h"
+#include "run/text_start.h"
 
 namespace compare {
 
@@ -85,7 +86,9 @@ class Lines {
 public:
     // Room for a line in 40 bytes at once: room not touched costs nothing,
     // and growing the array step by step copies it over.
-    explicit Lines(std::string_view text) : text_(text) { lines_.reserve(text.size() / 40 + 16); }
+    explicit Lines(std::string_view text) : text_(text), at_(ByteOrderMarkLength(text)) {
+        lines_.reserve(text.size() / 40 + 16);
+    }
 
     // Whether line `k` (from 0, runs of blanks counted once) exists.
     bool Has(size_t k) { return k < lines_.size() || SplitTo(k); }
@@ -104,14 +107,16 @@ private:
         if (end == std::string_view::npos) end = text_.size();
         size_t stop = end;
         if (stop > at_ && text_[stop - 1] == '\r') --stop;
-        const std::string_view line = text_.substr(at_, stop - at_);
+        // A line of blanks is a blank line, as an editor shows it.
+        std::string_view line = text_.substr(at_, stop - at_);
+        if (IsBlankLine(line)) line = line.substr(0, 0);
         if (!line.empty() || lines_.empty() || !lines_.back().text.empty()) lines_.push_back({line, number_});
         ++number_;
         at_ = next;
     }
 
     std::string_view text_;
-    size_t at_ = 0;
+    size_t at_;  // past a byte order mark at first
     size_t number_ = 1;
     LargeVector<Line> lines_;
 };

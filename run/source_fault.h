@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "run/text_start.h"
+
 // A place in a file as people count it: line and column, both from 1. The
 // column counts UTF-8 characters, not bytes.
 struct TextPlace {
@@ -24,7 +26,7 @@ inline TextPlace PlaceOf(std::string_view text, size_t offset) {
     if (offset > text.size()) offset = text.size();
     TextPlace place;
     size_t i = 0;
-    if (offset >= 3 && text.starts_with("\xEF\xBB\xBF")) i = 3;
+    if (offset >= 3) i = ByteOrderMarkLength(text);
     for (; i < offset; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n' || (c == '\r' && (i + 1 == offset || text[i + 1] != '\n'))) {

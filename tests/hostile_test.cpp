@@ -341,6 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
              WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P X","clearance":0.3}]}})"),
              Holds({"A (option='clearance:0.3 class:P X')"}), {}},
         // A name the library makes up never names another net.
+        // A byte order mark, as an editor on Windows saves one, is passed
+        // over by every reader, the project's too.
+        Case{"project_with_a_byte_order_mark", Sexpr(SexprNet("(code \"1\") (class \"P\")", "A")), "net", kWithRules,
+             0, "", WithProject("\xEF\xBB\xBF" R"({"meta":{},"net_settings":{"classes":[{"name":"P","clearance":0.3}]}})"),
+             Holds({"A (option='clearance:0.3 class:P')"}), {}},
+        Case{"kicad_netlist_with_a_byte_order_mark", "\xEF\xBB\xBF" + Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             kNoArticle, 0, "", {}, Holds({"\r\nA : 'R1' 1; \r\n"}), {}},
         Case{"kicad_unnamed_net_named_like_a_named_net",
              SexprWith(SexprComp("R1") + SexprComp("R2"),
                        SexprNetOf("1", "X00005", SexprNode("R1", "1")) +

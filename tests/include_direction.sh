@@ -21,8 +21,9 @@ for from in "${folders[@]}"; do
     if [ "$from" = zorvik ] && [ "$to" != zorvik ] &&
        [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ] && [ "$target" != run/large_pages.h ] &&
        [ "$target" != run/utf8.h ] && [ "$target" != run/escaped_text.h ] && [ "$target" != run/source_fault.h ] &&
-       [ "$target" != run/system_files.h ] && [ "$target" != run/hash_table.h ] && [ "$target" != run/netlist_words.h ]; then
-      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h, run/large_pages.h, run/utf8.h, run/escaped_text.h, run/source_fault.h, run/system_files.h, run/hash_table.h and run/netlist_words.h"
+       [ "$target" != run/system_files.h ] && [ "$target" != run/hash_table.h ] && [ "$target" != run/netlist_words.h ] &&
+       [ "$target" != run/text_start.h ]; then
+      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h, run/large_pages.h, run/utf8.h, run/escaped_text.h, run/source_fault.h, run/system_files.h, run/hash_table.h, run/netlist_words.h and run/text_start.h"
       status=1
     fi
   done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$from" --include='*.h' --include='*.cpp' || true)

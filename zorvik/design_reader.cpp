@@ -15,6 +15,7 @@
 #include "run/system_files.h"
 #include "source_position.h"
 #include "run/source_fault.h"
+#include "run/text_start.h"
 
 namespace zorvik {
 namespace {
@@ -24,8 +25,7 @@ enum class DesignForm { Json, KicadSexpr, KicadXml };
 // The form of a design file, told by its first bytes and never by its name:
 // KiCad writes XML into files named .net too.
 DesignForm FormOf(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    while (!text.empty() && std::strchr(" \t\r\n", text[0]) != nullptr) text.remove_prefix(1);
+    text.remove_prefix(ContentStart(text));
     // "(export" and "<?xml" or "<export" open KiCad's two forms; any other
     // "(" or "<" goes to the same readers, which say what they expected.
     if (!text.empty() && text[0] == '(') return DesignForm::KicadSexpr;

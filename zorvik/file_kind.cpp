@@ -2,19 +2,14 @@
 
 #include <cctype>
 
+#include "run/text_start.h"
 namespace zorvik {
 namespace {
 
 constexpr const char* kExportNetlist = "File \u2192 Export \u2192 Netlist, or kicad-cli sch export netlist";
 
 // The text after a UTF-8 byte order mark and leading white space.
-std::string_view Start(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
+std::string_view Start(std::string_view text) { return text.substr(ContentStart(text)); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -17,6 +17,7 @@
 #include "json_failure.h"
 #include "json_windows.h"
 #include "run/large_pages.h"
+#include "run/text_start.h"
 
 namespace zorvik {
 namespace {
@@ -37,8 +38,6 @@ const char* Describe(std::string_view token) {
         default: return "a number";
     }
 }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string TrimToken(std::string_view token) {
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' ||
@@ -127,7 +126,7 @@ struct Subject {
 
 // A byte order mark is passed over; texts and places still count from the
 // file's first byte.
-size_t JsonStart(std::string_view text) { return text.starts_with(kByteOrderMark) ? 3 : 0; }
+size_t JsonStart(std::string_view text) { return ByteOrderMarkLength(text); }
 
 class Reader {
 public:
@@ -639,8 +638,7 @@ private:
 }  // namespace
 
 bool HoldsNoJson(std::string_view text) {
-    text.remove_prefix(JsonStart(text));
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return ContentStart(text) == text.size();
 }
 
 std::optional<SourceFault> ReadJsonDesign(Design& design, const JsonWindowing& windowing) {

@@ -13,6 +13,7 @@
 #include "output_files.h"
 #include "source_file.h"
 #include "run/source_fault.h"
+#include "run/text_start.h"
 
 namespace zorvik {
 namespace {
@@ -34,7 +35,11 @@ std::string_view Trimmed(std::string_view token) {
 class ProjectReader {
 public:
     ProjectReader(std::string_view text, ProjectRules& rules)
-        : rules_(rules), begin_(text.data()), size_(text.size()), faults_(text, 0, "project", doc_) {}
+        : rules_(rules),
+          begin_(text.data()),
+          size_(text.size()),
+          start_(ByteOrderMarkLength(text)),
+          faults_(text, start_, "project", doc_) {}
 
     // The fault, when the file is no project the rules can be read from.
     std::optional<SourceFault> read() {
@@ -57,12 +62,11 @@ public:
 
 private:
     bool walk() {
-        if (auto e = parser_.iterate(begin_, size_, size_ + SIMDJSON_PADDING).get(doc_)) {
+        if (auto e = parser_.iterate(begin_ + start_, size_ - start_, size_ - start_ + SIMDJSON_PADDING).get(doc_)) {
             if (e == EMPTY) return faults_.ofWholeFile("the project file is empty");
             return faults_.indexing(e);
         }
-        size_t first = 0;
-        while (first < size_ && std::string_view(" \t\r\n").find(begin_[first]) != std::string_view::npos) ++first;
+        const size_t first = ContentStart({begin_, size_});
         if (first < size_ && begin_[first] != '{') return failAt(begin_ + first, "not a KiCad project: the file must be one JSON object");
         {
             ondemand::value root;
@@ -490,6 +494,7 @@ private:
     ProjectRules& rules_;
     const char* begin_;
     size_t size_;
+    size_t start_;  // past a byte order mark
     ondemand::parser parser_;
     ondemand::document doc_;
     JsonFaults faults_;

@@ -20,6 +20,7 @@
 
 #include "kicad_netlist.h"
 #include "run/source_fault.h"
+#include "run/text_start.h"
 
 namespace zorvik {
 namespace {
@@ -39,7 +40,7 @@ struct Atom {
 class Cursor {
 public:
     explicit Cursor(std::string_view text) : s_(text) {
-        if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
+        pos_ = ByteOrderMarkLength(s_);
     }
 
     enum class Next { List, Close, Atom, End };

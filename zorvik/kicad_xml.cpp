@@ -23,6 +23,7 @@
 
 #include "kicad_netlist.h"
 #include "run/source_fault.h"
+#include "run/text_start.h"
 #include "xml_references.h"
 
 namespace zorvik {
@@ -810,7 +811,7 @@ void XmlReader::end(const OpenElement& e) {
 }
 
 std::optional<SourceFault> XmlReader::read() {
-    if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
+    pos_ = ByteOrderMarkLength(s_);
     while (pos_ < s_.size()) {
         if (!(s_[pos_] == '<' ? markup() : characters())) return fault_;
     }
