@@ -163,7 +163,13 @@ std::string LibraryCommandLine(const CliRequest& request) {
     return JoinCommandLine(words);
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+    // "tarvexnet-cli /?" (and "diff /?") on Windows is --help.
+    std::vector<std::string> args = given;
+    if (const size_t first = !args.empty() && args[0] == "diff" ? 1 : 0;
+        first < args.size() && os::IsSystemHelpWord(args[first])) {
+        args[first] = "--help";
+    }
     if (!args.empty() && args[0] == "diff") return RunDiff({args.begin() + 1, args.end()}, out, err);
     CliRequest request;
     int exitCode = ExitWritten;

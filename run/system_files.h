@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include "run/windows/system_files.h"
@@ -45,6 +46,18 @@ using ::getegid;
 using ::geteuid;
 using ::pathconf;
 using ::umask;
+
+// A name's length as the system counts it against NAME_MAX and PATH_MAX:
+// in bytes.
+inline size_t NameLength(std::string_view name) { return name.size(); }
+
+// Whether two names in one folder name one file: on Linux when they are
+// the same bytes.
+inline bool SameLeafName(std::string_view a, std::string_view b) { return a == b; }
+
+// Whether a program's first word asks for its help in the system's own
+// way: on Linux only --help and -h do.
+inline bool IsSystemHelpWord(std::string_view) { return false; }
 
 // Where a check's netlist goes: the device that takes everything.
 inline constexpr const char* kNullDevice = "/dev/null";

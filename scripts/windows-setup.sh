@@ -27,6 +27,24 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 
+# apt-get as root, waiting while another apt or dpkg holds one of its locks
+# (another setup, an upgrade running): dpkg's lock through apt's own
+# timeout, the package lists' lock by trying again, for up to ten minutes.
+apt_get() {
+  local waited=0 out status
+  while :; do
+    out=$($sudo apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1) && status=0 || status=$?
+    if [ $status -ne 0 ] && [ $waited -lt 600 ] && grep -qE 'Could not get lock|Unable to (acquire|lock)' <<<"$out"; then
+      [ $waited -eq 0 ] && echo "windows-setup: another apt is running; waiting for it"
+      sleep 5
+      waited=$((waited + 5))
+      continue
+    fi
+    [ -n "$out" ] && printf '%s\n' "$out" >&2
+    return $status
+  done
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -53,20 +71,28 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_sources -eq 1 ]; then
         | $sudo tee /etc/apt/sources.list.d/tarvex-deb-src.list >/dev/null
     fi
   fi
-  $sudo apt-get update -qq
+  apt_get update -qq
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "windows-setup: installing ${missing[*]}"
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 for s in "${sources[@]}"; do
   [ -d "$deps/$s" ] && continue
   echo "windows-setup: apt-get source $s"
   work=$(mktemp -d "$deps/.get-XXXXXX")
-  # Unpacked with Debian's patches applied, as Debian builds it.
-  (cd "$work" && apt-get source -qq --download-only "$s" >/dev/null && dpkg-source -x ./*.dsc src >/dev/null)
+  # Unpacked with Debian's patches applied, as Debian builds it. apt has
+  # checked the files against the signed archive index; the .dsc's own
+  # signature cannot be checked without the uploader's key, which dpkg-source
+  # says for every package, so what the two print is kept and shown only
+  # when they fail.
+  if ! (cd "$work" && apt-get source -qq --download-only "$s" && dpkg-source -x ./*.dsc src) >"$work/log" 2>&1; then
+    cat "$work/log" >&2
+    echo "windows-setup: cannot get the Debian source package $s" >&2
+    exit 1
+  fi
   if [ "$s" = re2 ]; then
     (cd "$work/src" && perl re2/make_perl_groups.pl >re2/perl_groups.cc &&
        python3 re2/make_unicode_casefold.py >re2/unicode_casefold.cc &&

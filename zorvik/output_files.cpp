@@ -125,23 +125,31 @@ std::string FollowLinks(std::string path) {
 
 // The temporary file's name beside `target`: the target's name and the
 // suffix, the name cut short where the whole would not fit the folder's
-// names or a path.
+// names or a path (as the system counts them: os::NameLength).
 std::string TemporaryName(const std::string& target) {
     const size_t slash = target.find_last_of(os::kSeparators);
     const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
     long nameMax = os::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = NAME_MAX;
-    const size_t leafLength = target.size() - leafStart;
-    size_t keep = leafLength;
-    if (keep + kTemporarySuffix.size() > static_cast<size_t>(nameMax)) {
-        keep = static_cast<size_t>(nameMax) > kTemporarySuffix.size() ? static_cast<size_t>(nameMax) - kTemporarySuffix.size() : 0;
-    }
-    const size_t pathRoom = PATH_MAX - 1;
-    if (leafStart + keep + kTemporarySuffix.size() > pathRoom) {
-        keep = pathRoom > leafStart + kTemporarySuffix.size() ? pathRoom - leafStart - kTemporarySuffix.size() : 0;
+    const std::string_view whole(target);
+    const size_t suffix = os::NameLength(kTemporarySuffix);
+    const auto fits = [&](size_t keep) {
+        return os::NameLength(whole.substr(leafStart, keep)) + suffix <= static_cast<size_t>(nameMax) &&
+               os::NameLength(whole.substr(0, leafStart + keep)) + suffix <= static_cast<size_t>(PATH_MAX - 1);
+    };
+    // The longest part of the name that fits (the longer, the less fits).
+    size_t keep = target.size() - leafStart;
+    if (!fits(keep)) {
+        size_t low = 0, high = keep;  // fits(low); not fits(high)
+        while (high - low > 1) {
+            const size_t middle = low + (high - low) / 2;
+            (fits(middle) ? low : high) = middle;
+        }
+        keep = low;
     }
     // Not inside a UTF-8 character.
-    while (keep > 0 && keep < leafLength && (static_cast<unsigned char>(target[leafStart + keep]) & 0xC0) == 0x80) {
+    while (keep > 0 && keep < target.size() - leafStart &&
+           (static_cast<unsigned char>(target[leafStart + keep]) & 0xC0) == 0x80) {
         --keep;
     }
     return target.substr(0, leafStart + keep) + std::string(kTemporarySuffix);
@@ -182,10 +190,10 @@ bool NetlistFile::create(const std::string& output, std::string& error) {
     // the whole netlist was written.
     {
         const size_t slash = target_.find_last_of(os::kSeparators);
-        const size_t leaf = target_.size() - (slash == std::string::npos ? 0 : slash + 1);
+        const size_t leaf = os::NameLength(std::string_view(target_).substr(slash == std::string::npos ? 0 : slash + 1));
         long nameMax = os::pathconf(FolderOf(target_).c_str(), _PC_NAME_MAX);
         if (nameMax <= 0) nameMax = NAME_MAX;
-        if (leaf > static_cast<size_t>(nameMax) || target_.size() >= PATH_MAX) {
+        if (leaf > static_cast<size_t>(nameMax) || os::NameLength(target_) >= PATH_MAX) {
             error = output + ": cannot create the netlist file: " + std::strerror(ENAMETOOLONG);
             return false;
         }
@@ -402,7 +410,7 @@ Identity IdentityOf(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
     const Identity x = IdentityOf(a);
     const Identity y = IdentityOf(b);
-    return x.device == y.device && x.inode == y.inode && x.leaf == y.leaf;
+    return x.device == y.device && x.inode == y.inode && os::SameLeafName(x.leaf, y.leaf);
 }
 
 bool NamesStandardOutput(const std::string& path) {

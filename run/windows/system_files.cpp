@@ -61,20 +61,38 @@ int Fail(DWORD error) {
     return -1;
 }
 
+// Why a file cannot be made, in the words Linux gives: a folder is "Is a
+// directory", and a name Windows cannot hold (one with < > | ? * or ") is
+// "Invalid argument", as on a Linux disk that cannot hold it, not "No such
+// file or directory".
+int FailToMake(const std::wstring& name, DWORD error) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (error == ERROR_INVALID_NAME) {
+        errno = EINVAL;
+        return -1;
+    }
+    return Fail(error);
+}
+
 // A UTF-8 name as Windows takes it; false (errno set) when it is not UTF-8.
-bool Wide(const char* path, std::wstring& wide) {
-    const int length = static_cast<int>(std::strlen(path));
+// Every wide name the layer gives the system is made here.
+bool Wide(std::string_view path, std::wstring& wide) {
+    const int length = static_cast<int>(path.size());
     if (length == 0) {
         errno = ENOENT;
         return false;
     }
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, length, nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
     if (n <= 0) {
         errno = ENOENT;
         return false;
     }
     wide.assign(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, length, wide.data(), n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(), n);
     return true;
 }
 
@@ -260,6 +278,9 @@ int open(const char* path, int flags, int) {
     }
     HANDLE handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && access != GENERIC_READ && !(flags & O_EXCL)) {
+        return FailToMake(name, GetLastError());
+    }
     if (handle == INVALID_HANDLE_VALUE) return Fail(GetLastError());
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
@@ -404,6 +425,35 @@ int ftruncate(int fd, std::int64_t size) {
     return -1;
 }
 
+size_t NameLength(std::string_view name) {
+    std::wstring wide;
+    return Wide(name, wide) ? wide.size() : name.size();
+}
+
+bool SameLeafName(std::string_view a, std::string_view b) {
+    const auto trimmed = [](std::string_view name) {
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+        return name;
+    };
+    a = trimmed(a);
+    b = trimmed(b);
+    if (a == b) return true;
+    std::wstring x, y;
+    if (!Wide(a, x) || !Wide(b, y)) return false;
+    return CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool IsSystemHelpWord(std::string_view word) {
+    if (word == "/?") return true;
+    if (word.size() != 5 || word[0] != '/') return false;
+    for (size_t i = 1; i < 5; ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != "/help"[i]) return false;
+    }
+    return true;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of(kSeparators);
     const bool drive = path.size() >= 2 && path[1] == ':' &&
@@ -447,7 +497,7 @@ int CreateDeleteOnExit(std::string& pattern) {
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            return Fail(error);
+            return FailToMake(name, error);
         }
         HANDLE kept = INVALID_HANDLE_VALUE;
         if (!SetDeleteDisposition(handle, true) ||

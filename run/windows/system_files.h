@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 // POSIX flags and tests Windows has no use for.
 #ifndef O_CLOEXEC
@@ -86,6 +87,19 @@ inline int fchmod(int, unsigned) { return 0; }
 inline unsigned geteuid() { return 0; }
 inline unsigned getegid() { return 0; }
 inline unsigned umask(unsigned) { return 022; }
+
+// A name's length as Windows counts it against its limits (NAME_MAX,
+// PATH_MAX): in UTF-16 units, not in the bytes of its UTF-8.
+size_t NameLength(std::string_view name);
+
+// Whether two names in one folder name one file by Windows' rules: letters
+// in either case, and trailing dots and blanks, which Windows drops
+// ("OUT.TNL", "out.tnl." and "out.tnl " are out.tnl).
+bool SameLeafName(std::string_view a, std::string_view b);
+
+// Whether a program's first word asks for its help as Windows programs are
+// asked: /? or /help (in any case).
+bool IsSystemHelpWord(std::string_view word);
 
 inline constexpr const char* kNullDevice = "NUL";
 inline constexpr const char* kSeparators = "/\\";

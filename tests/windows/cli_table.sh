@@ -53,7 +53,13 @@ row() {
   (cd "$L" && eval "$setup")
   (cd "$W" && eval "$setup")
   (cd "$L" && "$linux" "${lw[@]}" <"${stdin:-/dev/null}" >"$scratch/l.out" 2>"$scratch/l.err"; echo $? >"$scratch/l.rc")
-  (cd "$W" && "${win[@]}" "${ww[@]}" <"${stdin:-/dev/null}" >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
+  # With temp=FOLDER, the Windows program runs with TEMP and TMP naming the
+  # row's FOLDER ({W} in it as in the words).
+  local wrun=("${win[@]}")
+  if [ -n "${temp:-}" ]; then
+    wrun=("${win[@]:0:${#win[@]}-1}" "$TARVEX_WITH_TEMP" "${temp//\{W\}/$wdir}" "${win[-1]}")
+  fi
+  (cd "$W" && "${wrun[@]}" "${ww[@]}" <"${stdin:-/dev/null}" >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
   # The folders' own names may appear in messages: each as the other's.
   sed -i "s|${wdir//\\/\\\\}|$L|g; s|$W|$L|g" "$scratch/w.err" "$scratch/w.out"
   # A row's own names that differ (as=WINDOWS_NAME=LINUX_NAME).
@@ -70,7 +76,38 @@ row() {
   same_bytes "$name standard error" "$scratch/l.err" "$scratch/w.err" || { diff "$scratch/l.err" "$scratch/w.err" | head -6; ok=0; }
   listing "$L" >"$scratch/l.files"
   listing "$W" >"$scratch/w.files"
+  # A file the row names differently (files=WINDOWS_NAME=LINUX_NAME, from
+  # the folder).
+  if [ -n "${files:-}" ]; then
+    local text
+    text=$(cat "$scratch/w.files"; echo .)
+    text=${text//" ./${files%%=*}"/" ./${files#*=}"}
+    printf '%s' "${text%.}" | LC_ALL=C sort -k2 >"$scratch/w.files"
+    LC_ALL=C sort -k2 -o "$scratch/l.files" "$scratch/l.files"
+  fi
   same_bytes "$name files" "$scratch/l.files" "$scratch/w.files" || { diff "$scratch/l.files" "$scratch/w.files" | head -6; ok=0; }
+  if [ $ok -eq 1 ]; then pass; else fail "$name"; fi
+}
+
+# wonly NAME STATUS MESSAGE WORDS...: a row for Windows alone, where Linux
+# can do what Windows cannot: the exit status, standard error (the one line
+# MESSAGE), nothing on standard output, and the folder as it was set up.
+wonly() {
+  local name=$1 status=$2 message=$3
+  shift 3
+  local W="$scratch/$name.windows"
+  prepare "$W"
+  listing "$W" >"$scratch/before.files"
+  (cd "$W" && "${win[@]}" "$@" </dev/null >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
+  listing "$W" >"$scratch/w.files"
+  printf '%s\n' "$status" >"$scratch/expected.rc"
+  printf '%s\n' "$message" >"$scratch/expected.err"
+  : >"$scratch/expected.out"
+  local ok=1
+  same_bytes "$name exit status" "$scratch/expected.rc" "$scratch/w.rc" || ok=0
+  same_bytes "$name standard output" "$scratch/expected.out" "$scratch/w.out" || ok=0
+  same_bytes "$name standard error" "$scratch/expected.err" "$scratch/w.err" || { cat "$scratch/w.err"; ok=0; }
+  same_bytes "$name files" "$scratch/before.files" "$scratch/w.files" || { diff "$scratch/before.files" "$scratch/w.files" | head -6; ok=0; }
   if [ $ok -eq 1 ]; then pass; else fail "$name"; fi
 }
 
@@ -123,6 +160,55 @@ as='\\.\NUL=/dev/null' row design-is-a-device-path "" /dev/null -o old.net --win
 as='con=/dev/null' row design-is-the-console "" /dev/null -o old.net --windows con -o old.net
 as='COM9=/dev/null' row design-is-a-missing-port "" /dev/null -o old.net --windows COM9 -o old.net
 as='sub\lpt7.json=/dev/null' row design-is-a-device-in-a-folder "" /dev/null -o old.net --windows 'sub\lpt7.json' -o old.net
+
+# diff of designs with a temporary folder whose name is not ASCII (a user
+# named José or 张伟): nothing of diff goes through a temporary folder.
+temp='{W}\Temp José 张伟' row diff-designs-non-ascii-temp "mkdir 'Temp José 张伟'" diff design.json board.net
+stdin=$demo temp='{W}\Temp José 张伟' row diff-design-from-standard-input-non-ascii-temp "mkdir 'Temp José 张伟'" \
+  diff - design.json
+
+# Names as long as Windows lets them be, counted in UTF-16 units as Windows
+# counts them, not in the bytes of their UTF-8: a 95-character Chinese path
+# (275 bytes), a 149-character Greek path (298 bytes), both past 260 bytes;
+# a name one past 255 units is refused as on Linux. (Wine keeps the files on
+# a Linux disk, whose names hold 255 bytes, so a single longer name cannot
+# be tried here.)
+cjk_folder=$(printf '网%.0s' $(seq 60))
+cjk_leaf=$(printf '表%.0s' $(seq 30))
+greek_folder=$(printf 'λ%.0s' $(seq 70))
+greek_leaf=$(printf 'ω%.0s' $(seq 74))
+files="$cjk_folder/$cjk_leaf.net=c/out.net" row long-chinese-path "mkdir c '$cjk_folder'" design.json -o c/out.net \
+  --windows design.json -o "$cjk_folder\\$cjk_leaf.net"
+files="$greek_folder/$greek_leaf.net=g/out.net" row long-greek-path "mkdir g '$greek_folder'" design.json -o g/out.net \
+  --windows design.json -o "$greek_folder\\$greek_leaf.net"
+long_x=$(printf 'x%.0s' $(seq 252))
+long_cjk=$(printf '网%.0s' $(seq 252))
+as="$long_cjk.net=$long_x.net" row name-one-past-the-limit "" design.json -o "$long_x.net" \
+  --windows design.json -o "$long_cjk.net"
+
+# A new netlist and log that are one file by Windows' rules (case, trailing
+# dots and blanks) are refused before the run, as one name is on Linux.
+as='OUT.NET=./out.net' row log-is-the-new-output-in-capitals "" design.json -o out.net --log ./out.net \
+  --windows design.json -o out.net --log OUT.NET
+as='out.net.=./out.net' row log-is-the-new-output-with-a-dot "" design.json -o out.net --log ./out.net \
+  --windows design.json -o out.net --log out.net.
+as='out.net =./out.net' row log-is-the-new-output-with-a-blank "" design.json -o out.net --log ./out.net \
+  --windows design.json -o out.net --log 'out.net '
+
+# Help as Windows programs give it.
+row help-slash-question "" --help --windows '/?'
+row help-slash-help "" --help --windows /help
+row diff-help-slash-question "" diff --help --windows diff '/?'
+
+# A folder given as a file, and names Windows cannot hold: the words Linux
+# gives (on a Linux disk that cannot hold a name, "Invalid argument").
+row log-is-a-folder "" design.json -o out.net --log sub
+for c in '<' '>' '|' '?' '*' '"'; do
+  wonly "output-name-holding-$(printf %02x "'$c")" 2 "a${c}b.net: cannot create the netlist file: Invalid argument" \
+    design.json -o "a${c}b.net"
+  wonly "log-name-holding-$(printf %02x "'$c")" 2 "a${c}b.log: cannot create the log file: Invalid argument" \
+    design.json -o out.net --log "a${c}b.log"
+done
 
 # A log file that is the output or the design, by another name.
 row log-is-the-output "" design.json -o old.net --log ./old.net
