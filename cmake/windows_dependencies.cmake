@@ -11,6 +11,14 @@ foreach(package simdjson cli11 re2 abseil)
   endif()
 endforeach()
 
+# No path of the machine that built it in what is built (the names of
+# sources that assertions and logs quote): the dependencies' sources are
+# named from deps/, ours from the source folder. The most specific last: of
+# the maps that match a name, GCC takes the last one given.
+set(prefix_maps "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/="
+  "-ffile-prefix-map=${deps}/=deps/")
+add_compile_options(${prefix_maps})
+
 # The dependencies' own code is not held to our warnings.
 add_library(tarvex_simdjson STATIC "${deps}/simdjson/singleheader/simdjson.cpp")
 target_include_directories(tarvex_simdjson SYSTEM PUBLIC "${deps}/simdjson/singleheader")
@@ -38,8 +46,9 @@ set(ABSL_BUILD_TESTING OFF CACHE BOOL "" FORCE)
 set(ABSL_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
 # Its code is not held to our warnings either: the folder starts without them.
 get_directory_property(saved_options COMPILE_OPTIONS)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "-w")
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "-w;${prefix_maps}")
 add_subdirectory("${deps}/abseil" "${PROJECT_BINARY_DIR}/abseil" EXCLUDE_FROM_ALL SYSTEM)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")
 unset(saved_options)
 unset(deps)
+unset(prefix_maps)
