@@ -330,11 +330,24 @@ INSTANTIATE_TEST_SUITE_P(
              "json", kPlain, 0, "", {},
              Holds({"\r\nX00007 : 'R1' 1; \r\n", "\r\nX00008 : 'R2' 1; \r\n", "\r\nX00009 : 'R1' 2; \r\n"}), {}},
         // KiCad content that cannot be right.
+        // KiCad writes a pin more than once in its net (a pad number several
+        // pads share, a pin the units of one part share): one entry, exit 0.
         Case{"kicad_pin_listed_twice_in_a_net",
-             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
-             kNoArticle, 1, "", {},
-             LogsAndHolds({"Error: Pin 1 of R1 is listed twice in net A; it is written once. Please correct this"},
-                          {"\r\nA : 'R1' 1; \r\n"}), {}},
+             SexprWith(SexprComp("R1") + SexprComp("U1"),
+                       SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1") + SexprNode("R1", "1")) +
+                           SexprNetOf("2", "B", SexprNode("U1", "4") + SexprNode("R1", "2") + SexprNode("U1", "4"))),
+             "net", kNoArticle, 0,
+             "design.net: 3 pin entries repeat a pin already in its net, as KiCad writes a pad number that several "
+             "pads share or a pin that the units of one part share; each pin is written once in its net",
+             {}, Holds({"\r\nA : 'R1' 1; \r\n", "\r\nB : 'U1' 4; 'R1' 2; \r\n"}), {}},
+        // One pad in two nets joins them on the board.
+        Case{"kicad_pin_in_two_nets",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "VCC", SexprNode("R1", "1")) +
+                                            SexprNetOf("2", "GND", SexprNode("R1", "1") + SexprNode("R1", "2"))),
+             "net", kNoArticle, 1, "", {},
+             LogsAndHolds({"Error: Pin 1 of R1 is in net VCC and in net GND; the board would join the two nets "
+                           "through it. Please correct this"},
+                          {"\r\nVCC : 'R1' 1; \r\n", "\r\nGND : 'R1' 1; 'R1' 2; \r\n"}), {}},
         Case{"kicad_node_of_no_component",
              SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "3"))), "net",
              kNoArticle, 1, "", {},
@@ -351,13 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
              LogsAndHolds({"Error: Net A has a pin of R1 with neither number nor name. Please correct this"},
                           {"\r\nA : 'R1' 1; 'R1' ; \r\n"}), {}},
         Case{"kicad_check_tells_what_a_run_would_log",
-             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "1"))), "net",
              {"--check", "{design}", "--no-article", "--log", "{dir}/run.log"}, 1,
              "Netlister reported errors -- check Session Log", {},
              [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
-                 const std::string log = "Initializing\nError: Pin 1 of R1 is listed twice in net A; it is written "
-                                         "once. Please correct this\nDone\n";
+                 const std::string log = "Initializing\nError: Net A has pin 1 of U9, and the design has no "
+                                         "component U9. Please correct this\nDone\n";
                  EXPECT_EQ(log + "Netlister reported errors -- check Session Log\n", r.err);
                  EXPECT_EQ(log, ReadFileOr(dir / "run.log", ""));
              }, {}},

@@ -444,7 +444,7 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (auto fault = CheckKicadContent(m.text, m.componentPlaces, design)) return fault;
+    if (auto fault = CheckKicadContent(m.path, m.text, m.componentPlaces, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);
