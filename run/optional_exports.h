@@ -18,3 +18,8 @@ using KeepOutputInMemoryFunction = void (*)(int32_t keep);
 using KeptOutputFunction = const char* (*)(int32_t stream, size_t* length);
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory();
 KeptOutputFunction OptionalKeptOutput();
+
+// How many notices the last run told (they are on standard error and in its
+// log file, not errors).
+using NoticeCountFunction = int32_t (*)();
+NoticeCountFunction OptionalNoticeCount();
