@@ -11,7 +11,9 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "kicad_netlist.h"
+#include "record_texts.h"
 #include "run/hash_table.h"
+#include "run/netlist_words.h"
 #include "source_position.h"
 
 namespace zorvik {
@@ -103,6 +105,93 @@ std::string NetInWords(const Design& design, const Net& net) {
 using PinKey = std::pair<size_t, std::string_view>;
 using PinNets = absl::flat_hash_map<PinKey, uint32_t>;
 
+// Whether the netlist writes the value of part property `name` between
+// quotes: the attributes' and the articles' properties, in either case.
+bool IsQuotedProperty(std::string_view name) {
+    const auto same = [name](std::string_view known) {
+        if (known.size() != name.size()) return false;
+        for (size_t i = 0; i < known.size(); ++i) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            if (lower(known[i]) != lower(name[i])) return false;
+        }
+        return true;
+    };
+    for (const std::string_view known : AttributePropertyNames) {
+        if (same(known)) return true;
+    }
+    for (const std::string_view known : ArticlePropertyNames) {
+        if (same(known)) return true;
+    }
+    return false;
+}
+
+// Each KiCad text the netlist writes where a character of it would end the
+// text, the item or the record early: the text is written made safe
+// (record_texts.h), and the fault names the part or net and what is written.
+void CheckRecordTexts(Design& design, FaultLines& faults) {
+    const auto remake = [&design](Text& text, const std::string& safe) { text = design.keep(safe); };
+    const auto told = [](std::string_view what, std::string_view text, std::string_view holds,
+                         std::string_view safe) {
+        return std::string(what) + " \"" + std::string(text) + "\" holds " + std::string(holds) +
+               ", which would end it early in the netlist; it is written \"" + std::string(safe) + "\"";
+    };
+    constexpr std::string_view kQuote = "a single quote";
+    for (Component& c : design.components) {
+        const std::string ref(design.view(c.reference));
+        if (const std::string safe = QuotedSafe(ref); safe != ref) {
+            faults.add([&] { return told("The reference", ref, kQuote, safe); });
+            remake(c.reference, safe);
+        }
+        const std::string name = design.view(c.reference).empty() ? std::string("a component without reference")
+                                                                  : ref;
+        for (auto [field, words] : {std::pair{&c.device, "value"}, std::pair{&c.type, "footprint"}}) {
+            const std::string text(design.view(*field));
+            if (const std::string safe = QuotedSafe(text); safe != text) {
+                faults.add([&] { return told("The " + std::string(words) + " of " + name, text, kQuote, safe); });
+                remake(*field, safe);
+            }
+        }
+        for (uint32_t i = c.firstProperty; i < c.firstProperty + c.propertyCount; ++i) {
+            Property& p = design.properties[i];
+            if (!IsQuotedProperty(design.view(p.name))) continue;
+            const std::string text(design.view(p.value));
+            if (const std::string safe = QuotedSafe(text); safe != text) {
+                faults.add([&] {
+                    return told("The field " + std::string(design.view(p.name)) + " of " + name, text, kQuote, safe);
+                });
+                remake(p.value, safe);
+            }
+        }
+    }
+    for (Net& net : design.nets) {
+        const std::string netName(design.view(net.name));
+        if (const std::string safe = NetNameSafe(netName); safe != netName) {
+            faults.add([&] { return told("The net name", netName, "\" : \" or \" (option='\"", safe); });
+            remake(net.name, safe);
+        }
+        for (uint32_t k = net.firstPin; k < net.firstPin + net.pinCount; ++k) {
+            Pin& pin = design.pins[k];
+            // The number, or the name that stands in for a missing one.
+            {
+                Text* id = design.view(pin.number).empty() ? &pin.name : &pin.number;
+                const std::string text(design.view(*id));
+                if (const std::string safe = PinSafe(text); safe != text) {
+                    faults.add([&] {
+                        return told("A pin of " + std::string(design.view(pin.reference)) + " in net " +
+                                        std::string(design.view(net.name)),
+                                    text, "\"; \" or a single quote", safe);
+                    });
+                    remake(*id, safe);
+                }
+            }
+            // The reference as its component's was written.
+            if (const std::string ref(design.view(pin.reference)); QuotedSafe(ref) != ref) {
+                remake(pin.reference, QuotedSafe(ref));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_view text, const ComponentPlaces& places,
@@ -192,6 +281,7 @@ std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_
             "one part share; each pin is written once in its net");
     }
     design.pins.resize(kept);
+    CheckRecordTexts(design, faults);
     return std::nullopt;
 }
 
