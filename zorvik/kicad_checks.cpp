@@ -129,7 +129,6 @@ bool IsQuotedProperty(std::string_view name) {
 // text, the item or the record early: the text is written made safe
 // (record_texts.h), and the fault names the part or net and what is written.
 void CheckRecordTexts(Design& design, FaultLines& faults) {
-    const auto remake = [&design](Text& text, const std::string& safe) { text = design.keep(safe); };
     const auto told = [](std::string_view what, std::string_view text, std::string_view holds,
                          std::string_view safe) {
         return std::string(what) + " \"" + std::string(text) + "\" holds " + std::string(holds) +
@@ -137,57 +136,50 @@ void CheckRecordTexts(Design& design, FaultLines& faults) {
     };
     constexpr std::string_view kQuote = "a single quote";
     for (Component& c : design.components) {
-        const std::string ref(design.view(c.reference));
-        if (const std::string safe = QuotedSafe(ref); safe != ref) {
-            faults.add([&] { return told("The reference", ref, kQuote, safe); });
-            remake(c.reference, safe);
-        }
-        const std::string name = design.view(c.reference).empty() ? std::string("a component without reference")
-                                                                  : ref;
+        const std::string_view ref = design.view(c.reference);
+        const std::optional<std::string> safeRef = QuotedSafe(ref);
+        const std::string name = ref.empty() ? std::string("a component without reference") : std::string(ref);
+        if (safeRef) faults.add([&] { return told("The reference", name, kQuote, *safeRef); });
         for (auto [field, words] : {std::pair{&c.device, "value"}, std::pair{&c.type, "footprint"}}) {
-            const std::string text(design.view(*field));
-            if (const std::string safe = QuotedSafe(text); safe != text) {
-                faults.add([&] { return told("The " + std::string(words) + " of " + name, text, kQuote, safe); });
-                remake(*field, safe);
+            const std::string_view text = design.view(*field);
+            if (const auto safe = QuotedSafe(text)) {
+                faults.add([&] { return told("The " + std::string(words) + " of " + name, text, kQuote, *safe); });
+                *field = design.keep(*safe);
             }
         }
         for (uint32_t i = c.firstProperty; i < c.firstProperty + c.propertyCount; ++i) {
             Property& p = design.properties[i];
-            if (!IsQuotedProperty(design.view(p.name))) continue;
-            const std::string text(design.view(p.value));
-            if (const std::string safe = QuotedSafe(text); safe != text) {
-                faults.add([&] {
-                    return told("The field " + std::string(design.view(p.name)) + " of " + name, text, kQuote, safe);
-                });
-                remake(p.value, safe);
-            }
+            const std::string_view text = design.view(p.value);
+            if (text.find('\'') == std::string_view::npos || !IsQuotedProperty(design.view(p.name))) continue;
+            const std::string safe = *QuotedSafe(text);
+            faults.add([&] {
+                return told("The field " + std::string(design.view(p.name)) + " of " + name, text, kQuote, safe);
+            });
+            p.value = design.keep(safe);
         }
+        if (safeRef) c.reference = design.keep(*safeRef);
     }
     for (Net& net : design.nets) {
-        const std::string netName(design.view(net.name));
-        if (const std::string safe = NetNameSafe(netName); safe != netName) {
-            faults.add([&] { return told("The net name", netName, "\" : \" or \" (option='\"", safe); });
-            remake(net.name, safe);
+        if (const auto safe = NetNameSafe(design.view(net.name))) {
+            faults.add([&] {
+                return told("The net name", design.view(net.name), "\" : \" or \" (option='\"", *safe);
+            });
+            net.name = design.keep(*safe);
         }
         for (uint32_t k = net.firstPin; k < net.firstPin + net.pinCount; ++k) {
             Pin& pin = design.pins[k];
             // The number, or the name that stands in for a missing one.
-            {
-                Text* id = design.view(pin.number).empty() ? &pin.name : &pin.number;
-                const std::string text(design.view(*id));
-                if (const std::string safe = PinSafe(text); safe != text) {
-                    faults.add([&] {
-                        return told("A pin of " + std::string(design.view(pin.reference)) + " in net " +
-                                        std::string(design.view(net.name)),
-                                    text, "\"; \" or a single quote", safe);
-                    });
-                    remake(*id, safe);
-                }
+            Text& id = design.view(pin.number).empty() ? pin.name : pin.number;
+            if (const auto safe = PinSafe(design.view(id))) {
+                faults.add([&] {
+                    return told("A pin of " + std::string(design.view(pin.reference)) + " in net " +
+                                    std::string(design.view(net.name)),
+                                design.view(id), "\"; \" or a single quote", *safe);
+                });
+                id = design.keep(*safe);
             }
             // The reference as its component's was written.
-            if (const std::string ref(design.view(pin.reference)); QuotedSafe(ref) != ref) {
-                remake(pin.reference, QuotedSafe(ref));
-            }
+            if (const auto safe = QuotedSafe(design.view(pin.reference))) pin.reference = design.keep(*safe);
         }
     }
 }

@@ -434,12 +434,11 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.firstProperty = static_cast<uint32_t>(design.properties.size());
         if (const std::string_view netClass = design.view(kn.netClass); !netClass.empty() && netClass != "Default") {
             const Text stored = store(kn.netClass);
-            const std::string safe = ClassSafe(design.view(stored));
-            if (safe == design.view(stored)) {
-                design.addProperty(className, stored, n.propertyInitials);
+            if (const auto safe = ClassSafe(design.view(stored))) {
+                m.renamedClasses.emplace(design.view(stored), *safe);
+                design.addProperty(className, design.keep(*safe), n.propertyInitials);
             } else {
-                m.renamedClasses.emplace(design.view(stored), safe);
-                design.addProperty(className, design.keep(safe), n.propertyInitials);
+                design.addProperty(className, stored, n.propertyInitials);
             }
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;

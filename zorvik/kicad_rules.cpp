@@ -701,9 +701,10 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
             design.addProperty(p.name, p.value, net.propertyInitials);
         }
         if (addClass) {
-            const std::string safe = ClassSafe(names.front());
-            if (safe != names.front() && renamed != nullptr) renamed->emplace(names.front(), safe);
-            design.addProperty(Store(design, "Class"), Store(design, safe), net.propertyInitials);
+            const std::optional<std::string> safe = ClassSafe(names.front());
+            if (safe && renamed != nullptr) renamed->emplace(names.front(), *safe);
+            design.addProperty(Store(design, "Class"), Store(design, safe ? *safe : names.front()),
+                               net.propertyInitials);
         }
         if (addClearance) {
             design.addProperty(Store(design, "Clearance"), Store(design, *clearance), net.propertyInitials);

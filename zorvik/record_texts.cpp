@@ -1,8 +1,16 @@
 #include "record_texts.h"
 
 namespace zorvik {
+namespace {
 
-std::string QuotedSafe(std::string_view text) {
+constexpr std::string_view kOpener = " (option='";
+
+bool EndsWithBlankColon(std::string_view text) { return text.size() >= 2 && text.substr(text.size() - 2) == " :"; }
+
+}  // namespace
+
+std::optional<std::string> QuotedSafe(std::string_view text) {
+    if (text.find('\'') == std::string_view::npos) return std::nullopt;
     std::string safe(text);
     for (char& c : safe) {
         if (c == '\'') c = '_';
@@ -10,18 +18,22 @@ std::string QuotedSafe(std::string_view text) {
     return safe;
 }
 
-std::string NetNameSafe(std::string_view name) {
+std::optional<std::string> NetNameSafe(std::string_view name) {
+    if (name.find(" : ") == std::string_view::npos && !EndsWithBlankColon(name) &&
+        name.find(kOpener) == std::string_view::npos) {
+        return std::nullopt;
+    }
     std::string safe(name);
     for (size_t at = safe.find(" : "); at != std::string::npos; at = safe.find(" : ", at + 1)) safe[at + 1] = '_';
-    if (safe.size() >= 2 && safe.compare(safe.size() - 2, 2, " :") == 0) safe.back() = '_';
-    constexpr std::string_view kOpener = " (option='";
+    if (EndsWithBlankColon(safe)) safe.back() = '_';
     for (size_t at = safe.find(kOpener); at != std::string::npos; at = safe.find(kOpener, at + 1)) {
         safe[at + kOpener.size() - 1] = '_';
     }
     return safe;
 }
 
-std::string PinSafe(std::string_view pin) {
+std::optional<std::string> PinSafe(std::string_view pin) {
+    if (pin.find('\'') == std::string_view::npos && pin.find("; ") == std::string_view::npos) return std::nullopt;
     std::string safe(pin);
     for (size_t i = 0; i < safe.size(); ++i) {
         if (safe[i] == '\'' || (safe[i] == ';' && i + 1 < safe.size() && safe[i + 1] == ' ')) safe[i] = '_';
@@ -29,11 +41,17 @@ std::string PinSafe(std::string_view pin) {
     return safe;
 }
 
-std::string ClassSafe(std::string_view name) {
+std::optional<std::string> ClassSafe(std::string_view name) {
+    const auto unsafe = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '\'';
+    };
+    bool any = false;
+    for (const char c : name) any = any || unsafe(c);
+    if (!any) return std::nullopt;
     std::string safe(name);
     for (char& c : safe) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F || c == '\'') c = '_';
+        if (unsafe(c)) c = '_';
     }
     return safe;
 }
