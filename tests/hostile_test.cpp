@@ -376,6 +376,15 @@ INSTANTIATE_TEST_SUITE_P(
                           {".cmp (art='PN_1',dev='Bob_s',typ='F_P') 'R_1' \r\n", "\r\nA _ 'B : 'R_1' 1_ 2; 'R2' 3; \r\n",
                            "\r\nC _ : 'R2' 4; \r\n"}),
              {}},
+        // The same for a part number taken from a field with --part-number-field.
+        Case{"kicad_part_number_field_holding_a_quote",
+             SexprWith("  (comp (ref \"R1\") (value \"10k\") (fields (field (name \"MPN\") \"RC'0603\")))\n",
+                       SexprNetOf("1", "A", SexprNode("R1", "1"))),
+             "net", {"{design}", "-o", "{out}", "--part-number-field", "MPN"}, 1, "", {},
+             LogsAndHolds({"Error: The field Part Number of R1 \"RC'0603\" holds a single quote, which would end it "
+                           "early in the netlist; it is written \"RC_0603\". Please correct this"},
+                          {".cmp (art='RC_0603',dev='10k',typ='10k') 'R1' \r\n"}),
+             {}},
         Case{"kicad_node_of_no_component",
              SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "3"))), "net",
              kNoArticle, 1, "", {},

@@ -210,6 +210,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         AddNotices(project.notices, design);
     }
     TakePartNumbers(options.partNumberFields, design);
+    if (design.fromKicad && !options.partNumberFields.empty()) CheckTakenPartNumbers(design);
     return true;
 }
 

@@ -128,41 +128,54 @@ bool IsQuotedProperty(std::string_view name) {
 // Each KiCad text the netlist writes where a character of it would end the
 // text, the item or the record early: the text is written made safe
 // (record_texts.h), and the fault names the part or net and what is written.
+// The words of a text that would end early: what it is, the text, what it
+// holds and what is written.
+std::string Told(std::string_view what, std::string_view text, std::string_view holds, std::string_view safe) {
+    return std::string(what) + " \"" + std::string(text) + "\" holds " + std::string(holds) +
+           ", which would end it early in the netlist; it is written \"" + std::string(safe) + "\"";
+}
+constexpr std::string_view kQuote = "a single quote";
+
+// The component's part properties that the netlist quotes, made safe.
+void CheckQuotedProperties(Design& design, const Component& c, const std::string& name, FaultLines& faults) {
+    for (uint32_t i = c.firstProperty; i < c.firstProperty + c.propertyCount; ++i) {
+        Property& p = design.properties[i];
+        const std::string_view text = design.view(p.value);
+        if (text.find('\'') == std::string_view::npos || !IsQuotedProperty(design.view(p.name))) continue;
+        const std::string safe = *QuotedSafe(text);
+        faults.add([&] {
+            return Told("The field " + std::string(design.view(p.name)) + " of " + name, text, kQuote, safe);
+        });
+        p.value = design.keep(safe);
+    }
+}
+
+// A component's name in the words of a fault.
+std::string ComponentName(const Design& design, const Component& c) {
+    const std::string_view ref = design.view(c.reference);
+    return ref.empty() ? std::string("a component without reference") : std::string(ref);
+}
+
 void CheckRecordTexts(Design& design, FaultLines& faults) {
-    const auto told = [](std::string_view what, std::string_view text, std::string_view holds,
-                         std::string_view safe) {
-        return std::string(what) + " \"" + std::string(text) + "\" holds " + std::string(holds) +
-               ", which would end it early in the netlist; it is written \"" + std::string(safe) + "\"";
-    };
-    constexpr std::string_view kQuote = "a single quote";
     for (Component& c : design.components) {
         const std::string_view ref = design.view(c.reference);
         const std::optional<std::string> safeRef = QuotedSafe(ref);
-        const std::string name = ref.empty() ? std::string("a component without reference") : std::string(ref);
-        if (safeRef) faults.add([&] { return told("The reference", name, kQuote, *safeRef); });
+        const std::string name = ComponentName(design, c);
+        if (safeRef) faults.add([&] { return Told("The reference", name, kQuote, *safeRef); });
         for (auto [field, words] : {std::pair{&c.device, "value"}, std::pair{&c.type, "footprint"}}) {
             const std::string_view text = design.view(*field);
             if (const auto safe = QuotedSafe(text)) {
-                faults.add([&] { return told("The " + std::string(words) + " of " + name, text, kQuote, *safe); });
+                faults.add([&] { return Told("The " + std::string(words) + " of " + name, text, kQuote, *safe); });
                 *field = design.keep(*safe);
             }
         }
-        for (uint32_t i = c.firstProperty; i < c.firstProperty + c.propertyCount; ++i) {
-            Property& p = design.properties[i];
-            const std::string_view text = design.view(p.value);
-            if (text.find('\'') == std::string_view::npos || !IsQuotedProperty(design.view(p.name))) continue;
-            const std::string safe = *QuotedSafe(text);
-            faults.add([&] {
-                return told("The field " + std::string(design.view(p.name)) + " of " + name, text, kQuote, safe);
-            });
-            p.value = design.keep(safe);
-        }
+        CheckQuotedProperties(design, c, name, faults);
         if (safeRef) c.reference = design.keep(*safeRef);
     }
     for (Net& net : design.nets) {
         if (const auto safe = NetNameSafe(design.view(net.name))) {
             faults.add([&] {
-                return told("The net name", design.view(net.name), "\" : \" or \" (option='\"", *safe);
+                return Told("The net name", design.view(net.name), "\" : \" or \" (option='\"", *safe);
             });
             net.name = design.keep(*safe);
         }
@@ -172,7 +185,7 @@ void CheckRecordTexts(Design& design, FaultLines& faults) {
             Text& id = design.view(pin.number).empty() ? pin.name : pin.number;
             if (const auto safe = PinSafe(design.view(id))) {
                 faults.add([&] {
-                    return told("A pin of " + std::string(design.view(pin.reference)) + " in net " +
+                    return Told("A pin of " + std::string(design.view(pin.reference)) + " in net " +
                                     std::string(design.view(net.name)),
                                 design.view(id), "\"; \" or a single quote", *safe);
                 });
@@ -275,6 +288,11 @@ std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_
     design.pins.resize(kept);
     CheckRecordTexts(design, faults);
     return std::nullopt;
+}
+
+void CheckTakenPartNumbers(Design& design) {
+    FaultLines faults(design.faults);
+    for (const Component& c : design.components) CheckQuotedProperties(design, c, ComponentName(design, c), faults);
 }
 
 }  // namespace zorvik

@@ -180,6 +180,11 @@ struct ComponentPlaces {
 std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_view text, const ComponentPlaces& places,
                                              Design& design);
 
+// The part properties the netlist quotes that hold a single quote, each
+// written made safe with an error line: once --part-number-field has filled
+// "Part Number" from fields that CheckKicadContent does not look at.
+void CheckTakenPartNumbers(Design& design);
+
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);
 
