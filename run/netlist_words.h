@@ -43,6 +43,14 @@ inline constexpr int32_t nAttributeIndent = 6;
 inline constexpr std::string_view AttributeKeys[] = {"x", "y", "lay", "dir", "", "hei", "lam", "roo",
                                                      "kin", "mwa", "comp", "alt"};
 inline constexpr int nAttributeKeys = sizeof AttributeKeys / sizeof AttributeKeys[0];
+// The part properties the attribute group reads, one per key (each asked for
+// under this name, then in lower case).
+inline constexpr std::string_view AttributePropertyNames[] = {"X", "Y", "Layer", "Direction", "Mirror", "Height",
+                                                              "Lambda", "Room", "Kind", "Mwatt", "Compstatus",
+                                                              "Alternate"};
+static_assert(sizeof AttributePropertyNames / sizeof AttributePropertyNames[0] == nAttributeKeys);
+// The part properties an article comes from.
+inline constexpr std::string_view ArticlePropertyNames[] = {"Part Number", "Article", "Varenummer"};
 
 // A block record's continuation lines start after twelve blanks.
 inline constexpr int32_t nBlockIndent = 12;

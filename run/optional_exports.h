@@ -23,3 +23,7 @@ KeptOutputFunction OptionalKeptOutput();
 // from a file or standard input), in place of the file the run names.
 using GiveDesignFunction = int32_t (*)(const char* bytes, size_t length);
 GiveDesignFunction OptionalGiveDesign();
+// How many notices the last run told (they are on standard error and in its
+// log file, not errors).
+using NoticeCountFunction = int32_t (*)();
+NoticeCountFunction OptionalNoticeCount();

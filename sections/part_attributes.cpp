@@ -46,6 +46,9 @@ constexpr bool RowsAreTheKeys() {
         }
         if (row.nAdded != static_cast<int32_t>(row.sLead.size()) + 1) return false;
     }
+    for (int n = 0; n < nRows; ++n) {
+        if (std::string_view(AttributeRows[n].name.sName) != AttributePropertyNames[n + 2]) return false;
+    }
     return nRows + 2 == nAttributeKeys && AttributeKeys[0] == "x" && AttributeKeys[1] == "y";
 }
 static_assert(RowsAreTheKeys(), "the attribute rows write the format's keys, in its order");

@@ -46,6 +46,9 @@ public:
         WriteFile(d / "board.net", kKicadNetlist);
         WriteFile(d / "board.kicad_pro", kProject);
         WriteFile(d / "legacy.sch", "EESchema Schematic File Version 4\nEELAYER 30 0\nEELAYER END\n");
+        // KiCad 4's legacy netlist, as its exporter starts it.
+        WriteFile(d / "legacy.net", "# EESchema Netlist Version 1.1 created  Sat 12 Mar 2016 10:21:05 CET\n(\n"
+                                    " ( /56E3D7A1 $noname  R1 10k {Lib=R}\n  (    1 VCC )\n  (    2 GND )\n )\n)\n*\n");
         WriteFile(d / "board.kicad_sch", "(kicad_sch (version 20230121) (generator eeschema)\n)\n");
         WriteFile(d / "board.kicad_pcb", "(kicad_pcb (version 20221018) (generator pcbnew)\n)\n");
         WriteFile(d / "manual.pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n");
@@ -213,6 +216,11 @@ TEST(CommandLine, FilesThatAreNoDesignAreNamed) {
          "legacy.sch: a KiCad schematic; export a netlist from it: " + kExportNetlist, ""},
         {"schematic", {"-o", "x.tnl", "board.kicad_sch"}, nullptr, 2,
          "board.kicad_sch: a KiCad schematic; export a netlist from it: " + kExportNetlist, ""},
+        {"legacy netlist", {"-o", "x.tnl", "legacy.net"}, nullptr, 2,
+         "legacy.net: a KiCad netlist in the legacy format of KiCad 4 and earlier, which is not read; open the "
+         "schematic in KiCad 5 or later and export the netlist again: " + kExportNetlist, ""},
+        {"legacy netlist given to --rules", {"-o", "x.tnl", "good.json", "--rules", "legacy.net"}, nullptr, 2,
+         "legacy.net: --rules takes a KiCad project file (.kicad_pro), and this is a KiCad netlist\n", ""},
         {"board", {"-o", "x.tnl", "board.kicad_pcb"}, nullptr, 2,
          "board.kicad_pcb: a KiCad board, not a netlist; export the netlist from its schematic: " + kExportNetlist, ""},
         {"project as the design", {"-o", "x.tnl", "board.kicad_pro"}, nullptr, 2,

@@ -306,6 +306,32 @@ errors_in_the_log)
     expect_netlist_like_cli "$out/board.net" "$work/lone-x.json"
     ;;
 
+notice_of_a_clean_run)
+    # A clean run whose only news is a notice (a KiCad netlist without part
+    # numbers): no message box, the Session Log window with the notice after
+    # the log's lines; the --log file holds it too, after Done; exit 0.
+    printf '(export (version "E")\n (components (comp (ref "R1") (value "10k")))\n (nets (net (code "1") (name "A") (node (ref "R1") (pin "1")))))\n' >"$work/plain.net"
+    start_app "$work/plain.net" --log "$work/run.log"
+    window dialog "$dialog_title"
+    enter_file_name "$dialog" "board.net"
+    ok_button "$dialog"
+    window log "Session Log"
+    shown Tarvex && fail "a message box came before the Session Log window"
+    activate "$log"
+    keys shift+Tab
+    keys ctrl+a ctrl+c
+    notice="$work/plain.net: no component has a \"Part Number\" property, so no article is written; KiCad designs often keep it in a field such as MPN: --part-number-field MPN"
+    copied=$("$clipboard" 2>/dev/null)
+    [ "$copied" = "$(printf 'Initializing\nDone\n%s' "$notice")" ] || fail "the Session Log window holds: $copied"
+    [ "$(cat "$work/run.log")" = "$(printf 'Initializing\nDone\n%s' "$notice")" ] ||
+      fail "the log file holds: $(cat "$work/run.log")"
+    activate "$log"
+    keys Tab
+    keys Return
+    expect_exit 0
+    expect_netlist_like_cli "$out/board.net" "$work/plain.net"
+    ;;
+
 browse_accepted_as_it_opens)
     # Browse (Alt+B) and the save box accepted at once (Enter; Escape if
     # it stays open): no file is chosen, the name box stays empty, and OK

@@ -38,7 +38,14 @@ TEST_P(Golden, WritesExpectedBytes) {
     RunCli(args, out, err);
 
     const std::string gotNet = ReadFileOr(net, "(no netlist written)");
-    const std::string gotLog = ReadFileOr(log, "(no log written)");
+    // The notices after the log's end line name the case's files as they were
+    // given: the expected log names them without their folder, wherever the
+    // clone is.
+    std::string gotLog = ReadFileOr(log, "(no log written)");
+    const std::string folder = (dir / "").string();
+    for (size_t at = gotLog.find(folder); at != std::string::npos; at = gotLog.find(folder, at)) {
+        gotLog.erase(at, folder.size());
+    }
     if (std::getenv("TARVEX_UPDATE_GOLDEN") != nullptr) {
         WriteFile(dir / "expected.net", gotNet);
         WriteFile(dir / "expected.log", gotLog);

@@ -327,19 +327,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"kicad_terminal_escape_after_the_end", Sexpr(SexprNet("(code \"1\")", "A")) + "x\x1b[2J\x07\n", "net",
              kWithLog, 2, "design.net:7:1: found 'x\\x1B[2J\\x07' after the end of the netlist", {}, RefusedInOneLine,
              {}},
-        // The project file's class names reach the netlist as KiCad's texts
-        // do: each run of control characters one blank, and a notice.
+        // The project file's class names reach the netlist made safe for the
+        // option string: each blank (a run of control characters is one),
+        // quote and control character '_', with a notice.
         Case{"project_class_name_forging_a_record", Sexpr(SexprNet("(code \"1\")", "A")), "net", kWithRules, 0,
              "p.kicad_pro:1:60: 2 texts hold line breaks or other control characters; each run of them is written "
              "as one blank",
              WithProject(R"({"meta":{"version":3},"net_settings":{"classes":[{"name":"P\r\n.cmp (dev='X',typ='X') )"
                          R"('FORGED' ","clearance":0.2}],"netclass_assignments":{"A":"P\r\n.cmp (dev='X',typ='X') )"
                          R"('FORGED' "}}})"),
-             Holds({"A (option='clearance:0.2 class:P .cmp (dev='X',typ='X') 'FORGED' ')"}), {}},
+             Holds({"A (option='clearance:0.2 class:P_.cmp_(dev=_X_,typ=_X_)__FORGED__') \\\r\n"}), {}},
         Case{"kicad_netlist_class_with_rules", Sexpr(SexprNet("(code \"1\") (class \"P{return}X\")", "A")), "net",
              kWithRules, 0, "design.net:5:28: 1 text holds line breaks",
              WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P X","clearance":0.3}]}})"),
-             Holds({"A (option='clearance:0.3 class:P X')"}), {}},
+             Holds({"A (option='clearance:0.3 class:P_X') \\\r\n"}), {}},
         // A name the library makes up never names another net.
         // A byte order mark, as an editor on Windows saves one, is passed
         // over by every reader, the project's too.
@@ -362,11 +363,60 @@ INSTANTIATE_TEST_SUITE_P(
              "json", kPlain, 0, "", {},
              Holds({"\r\nX00007 : 'R1' 1; \r\n", "\r\nX00008 : 'R2' 1; \r\n", "\r\nX00009 : 'R1' 2; \r\n"}), {}},
         // KiCad content that cannot be right.
+        // KiCad writes a pin more than once in its net (a pad number several
+        // pads share, a pin the units of one part share): one entry, exit 0.
         Case{"kicad_pin_listed_twice_in_a_net",
-             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
-             kNoArticle, 1, "", {},
-             LogsAndHolds({"Error: Pin 1 of R1 is listed twice in net A; it is written once. Please correct this"},
-                          {"\r\nA : 'R1' 1; \r\n"}), {}},
+             SexprWith(SexprComp("R1") + SexprComp("U1"),
+                       SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1") + SexprNode("R1", "1")) +
+                           SexprNetOf("2", "B", SexprNode("U1", "4") + SexprNode("R1", "2") + SexprNode("U1", "4"))),
+             "net", kNoArticle, 0,
+             "design.net: 3 pin entries repeat a pin already in its net, as KiCad writes a pad number that several "
+             "pads share or a pin that the units of one part share; each pin is written once in its net",
+             {}, Holds({"\r\nA : 'R1' 1; \r\n", "\r\nB : 'U1' 4; 'R1' 2; \r\n"}), {}},
+        // One pad in two nets joins them on the board.
+        Case{"kicad_pin_in_two_nets",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "VCC", SexprNode("R1", "1")) +
+                                            SexprNetOf("2", "GND", SexprNode("R1", "1") + SexprNode("R1", "2"))),
+             "net", kNoArticle, 1, "", {},
+             LogsAndHolds({"Error: Pin 1 of R1 is in net VCC and in net GND; the board would join the two nets "
+                           "through it. Please correct this"},
+                          {"\r\nVCC : 'R1' 1; \r\n", "\r\nGND : 'R1' 1; 'R1' 2; \r\n"}), {}},
+        // A KiCad text holding one of the netlist's separators would end its
+        // text, item or record early: each such character is written '_',
+        // with an error naming it; a field the netlist does not write is left.
+        Case{"kicad_texts_holding_the_netlists_separators",
+             SexprWith("  (comp (ref \"R'1\") (value \"Bob's\") (footprint \"Lib:F'P\") (fields (field (name "
+                       "\"Part Number\") \"PN'1\") (field (name \"Description\") \"it's fine\")))\n" +
+                           SexprComp("R2"),
+                       SexprNetOf("1", "/A : 'B", SexprNode("R'1", "1; 2") + SexprNode("R2", "3")) +
+                           SexprNetOf("2", "C :", SexprNode("R2", "4"))),
+             "net", kPlain, 1, "", {},
+             LogsAndHolds({"Error: The reference \"R'1\" holds a single quote, which would end it early in the "
+                           "netlist; it is written \"R_1\". Please correct this",
+                           "Error: The value of R'1 \"Bob's\" holds a single quote, which would end it early in the "
+                           "netlist; it is written \"Bob_s\". Please correct this",
+                           "Error: The footprint of R'1 \"F'P\" holds a single quote, which would end it early in "
+                           "the netlist; it is written \"F_P\". Please correct this",
+                           "Error: The field Part Number of R'1 \"PN'1\" holds a single quote, which would end it "
+                           "early in the netlist; it is written \"PN_1\". Please correct this",
+                           "Error: The net name \"A : 'B\" holds \" : \" or \" (option='\", which would end it early "
+                           "in the netlist; it is written \"A _ 'B\". Please correct this",
+                           "Error: A pin of R'1 in net A _ 'B \"1; 2\" holds \"; \" or a single quote, which would "
+                           "end it early in the netlist; it is written \"1_ 2\". Please correct this",
+                           "Error: The net name \"C :\" holds \" : \" or \" (option='\", which would end it early in "
+                           "the netlist; it is written \"C _\". Please correct this"},
+                          {".cmp (art='PN_1',dev='Bob_s',typ='F_P') 'R_1' \r\n", "\r\nA _ 'B : 'R_1' 1_ 2; 'R2' 3; \r\n",
+                           "\r\nC _ : 'R2' 4; \r\n"}),
+             {}},
+        // The same for a part number taken from a field with --part-number-field.
+        Case{"kicad_part_number_field_holding_a_quote",
+             SexprWith("  (comp (ref \"R1\") (value \"10k\") (fields (field (name \"MPN\") \"RC'0603\")))\n",
+                       SexprNetOf("1", "A", SexprNode("R1", "1"))),
+             "net", {"{design}", "-o", "{out}", "--part-number-field", "MPN"}, 1, "", {},
+             LogsAndHolds({"Error: The field Part Number of R1 \"RC'0603\" holds a single quote, which would end it "
+                           "early in the netlist; it is written \"RC_0603\". Please correct this"},
+                          {".cmp (art='RC_0603',dev='10k',typ='10k') 'R1' \r\n"}),
+             {}},
         Case{"kicad_node_of_no_component",
              SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "3"))), "net",
              kNoArticle, 1, "", {},
@@ -383,13 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
              LogsAndHolds({"Error: Net A has a pin of R1 with neither number nor name. Please correct this"},
                           {"\r\nA : 'R1' 1; 'R1' ; \r\n"}), {}},
         Case{"kicad_check_tells_what_a_run_would_log",
-             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("R1", "1"))), "net",
+             SexprWith(SexprComp("R1"), SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("U9", "1"))), "net",
              {"--check", "{design}", "--no-article", "--log", "{dir}/run.log"}, 1,
              "Netlister reported errors -- check Session Log", {},
              [](const fs::path& dir, const ToolResult& r) {
                  OldNetlistStays(dir, r);
-                 const std::string log = "Initializing\nError: Pin 1 of R1 is listed twice in net A; it is written "
-                                         "once. Please correct this\nDone\n";
+                 const std::string log = "Initializing\nError: Net A has pin 1 of U9, and the design has no "
+                                         "component U9. Please correct this\nDone\n";
                  EXPECT_EQ(log + "Netlister reported errors -- check Session Log\n", r.err);
                  EXPECT_EQ(log, ReadFileOr(dir / "run.log", ""));
              }, {}},

@@ -88,13 +88,19 @@ TEST(PartNumbers, NoneAnywhereIsSaidOnceAfterTheRun) {
                   "KiCad designs often keep it in a field such as MPN: --part-number-field MPN\n",
               r.err);
 
-    // A field that the components do have is named in the advice.
-    WriteFile(design, KicadNetlist({{"R1", {{"LCSC", "C1"}}}, {"R2", {{"LCSC", "C2"}}}, {"R3", {{"MPN", "M3"}}}}));
+    // A field that the components do have is named in the advice; an
+    // assembler's stock code only when no maker's part number is there.
+    WriteFile(design, KicadNetlist({{"R1", {{"LCSC", "C1"}}}, {"R2", {{"LCSC", "C2"}}}, {"R3", {}}}));
     r = RunTool({design.string(), "-o", out.string()}, tmp.path());
     ASSERT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ(1u, Count(r.err, kNoPartNumber)) << r.err;
     EXPECT_NE(std::string::npos,
               r.err.find("its components keep part numbers in the field LCSC (2 of 3): --part-number-field LCSC\n"))
+        << r.err;
+    WriteFile(design, KicadNetlist({{"R1", {{"LCSC", "C1"}}}, {"R2", {{"LCSC", "C2"}}}, {"R3", {{"MPN", "M3"}}}}));
+    r = RunTool({design.string(), "-o", out.string()}, tmp.path());
+    EXPECT_NE(std::string::npos,
+              r.err.find("its components keep part numbers in the field MPN (1 of 3): --part-number-field MPN\n"))
         << r.err;
 
     // Fields named that none of the components has are named back.
@@ -124,7 +130,7 @@ TEST(PartNumbers, NoneAnywhereIsSaidOnceAfterTheRun) {
     EXPECT_NE(std::string::npos,
               r.err.find(design.string() + ": no component has a \"Varenummer\" property, so no article is written; "))
         << r.err;
-    EXPECT_NE(std::string::npos, r.err.find("--article-source part-number --part-number-field LCSC\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("--article-source part-number --part-number-field MPN\n")) << r.err;
 }
 
 TEST(PartNumbers, NoNoticeWhenThereIsNothingToSay) {
@@ -214,7 +220,11 @@ TEST(OffBoard, PartsKiCadKeepsOffTheBoardAreLeftOutWithTheirPins) {
         RunTool({"--check", design.string(), "--no-article", "--log", (tmp.path() / "check.log").string()}, tmp.path());
     EXPECT_EQ(0, check.exitCode) << check.err;
     EXPECT_EQ(r.err, check.err);
-    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(tmp.path() / "check.log", ""));
+    // The log file holds the notice too, after its end line.
+    EXPECT_EQ("Initializing\nDone\n" + design.string() +
+                  ": 3 components are kept off the board in KiCad (exclude_from_board); they are left out of the "
+                  "netlist with their pins, and so is 1 net that only they were on\n",
+              ReadFileOr(tmp.path() / "check.log", ""));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "run/optional_exports.h"
 #include "run/run_options.h"
 #include "run/run_status.h"
 #include "ui/about_box.h"
@@ -296,8 +297,11 @@ void Form1::RunFromDialog() {
         sLog += keeper.Finish();
         if (outcome == RunOutcome::Written) {
             nExitStatus = sRunStatus == "E" ? ExitWithErrors : ExitWritten;
-            // After the status box, the log it points to.
-            if (bStatusShown && services.showSessionLog) {
+            // After the status box, the log it points to; a run whose only
+            // news is a notice (advice on the design) shows the log too.
+            const auto NoticeCount = OptionalNoticeCount();
+            const bool bNotices = NoticeCount != nullptr && NoticeCount() > 0;
+            if ((bStatusShown || bNotices) && services.showSessionLog) {
                 services.showSessionLog(this, QString::fromLocal8Bit(sLog.data(), static_cast<qsizetype>(sLog.size())),
                                         sLogFile);
             }

@@ -67,6 +67,9 @@ std::string gKeptStandardError;
 zorvik::SourceBytes gGivenDesign;
 bool gDesignGiven = false;
 
+// The notices the last run told (not its failure lines), for NoticeCount.
+int32_t gNoticeCount = 0;
+
 void ReportNotice(const std::string& notice) {
     const std::string line = zorvik::EscapedMessage(notice) + "\n";
     if (gKeepInMemory) {
@@ -91,6 +94,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
                    void* /*window*/) {
     gSession.reset();  // a run that was never ended is abandoned
     gLastFailure.clear();
+    gNoticeCount = 0;
     gKeptNetlist.clear();
     gKeptStandardError.clear();
     auto session = std::make_unique<zorvik::Session>();
@@ -103,6 +107,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
         return 1;
     }
     for (const std::string& notice : session->readerNotices()) ReportNotice(notice);
+    gNoticeCount = static_cast<int32_t>(session->readerNotices().size());
     gSession = std::move(session);
     return 0;
 }
@@ -168,9 +173,18 @@ int32_t NetDLLCleanup(void) {
         ReportFailure(error);
         return 1;
     }
-    if (!notice.empty()) ReportNotice(notice);
+    if (!notice.empty()) {
+        ReportNotice(notice);
+        ++gNoticeCount;
+    }
     return 0;
 }
+
+// Not one of the 22 either: how many notices (what a reader changed, advice
+// on the design; not errors) the last run told on standard error and in its
+// log file. Valid until the next InitNetDLL. The dialog shows the log of a
+// run that has them. Looked up at run time, like LastFailure.
+ZORVIK_API int32_t NoticeCount(void) { return gNoticeCount; }
 
 void SetPinMap(int32_t pinType, const char* typeName) {
     if (gSession) gSession->setPinMap(pinType, Safe(typeName));

@@ -160,6 +160,13 @@ struct Design {
         initials |= InitialBit(stored);
     }
 
+    // A copy of `text` in the side store.
+    Text keep(std::string_view text) {
+        const Text t{static_cast<uint32_t>(unescaped.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
+        unescaped.append(text);
+        return t;
+    }
+
     std::string_view view(Text t) const {
         const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.data();
         return std::string_view(store + t.offset, t.length());

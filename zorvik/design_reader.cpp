@@ -1,7 +1,7 @@
 #include "design_reader.h"
 
-
 #include <cstring>
+#include <map>
 #include <string_view>
 
 #include "control_characters.h"
@@ -9,6 +9,7 @@
 #include "json_design.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
+#include "record_texts.h"
 #include "output_files.h"
 #include "part_numbers.h"
 #include "source_file.h"
@@ -121,6 +122,14 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     return ok;
 }
 
+// What applying the rules has to tell: the classes written made safe, then
+// the classes that reached no net; they join the project reader's notices.
+void AddRulesNotices(const std::string& projectFile, ProjectRules& project, const std::vector<std::string>& unreached,
+                     const std::map<std::string, std::string>& renamed) {
+    for (const auto& [name, safe] : renamed) project.notices.push_back(ClassRenamedNotice(projectFile, name, safe));
+    if (!unreached.empty()) project.notices.push_back(UnreachedClassesNotice(projectFile, project, unreached));
+}
+
 // The project reader's notices go out before the design reader's.
 void AddNotices(const std::vector<std::string>& notices, Design& design) {
     design.readerNotices.insert(design.readerNotices.begin(), notices.begin(), notices.end());
@@ -188,8 +197,11 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
             design = Design{};
             return false;
         }
-        ApplyProjectRules(project, options.withDefault, inputs, design);
+        std::vector<std::string> unreached;
+        std::map<std::string, std::string> renamed;
+        ApplyProjectRules(project, options.withDefault, inputs, design, &unreached, &renamed);
         design.projectFile = projectFile;
+        AddRulesNotices(projectFile, project, unreached, renamed);
         AddNotices(project.notices, design);
     } else if (options.projectFile.empty()) {
         if (!Read(path, design, error, nullptr, options.kicadNetNames, options.given)) return false;
@@ -198,11 +210,15 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
         if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given)) return false;
-        ApplyProjectRules(project, options.withDefault, inputs, design);
+        std::vector<std::string> unreached;
+        std::map<std::string, std::string> renamed;
+        ApplyProjectRules(project, options.withDefault, inputs, design, &unreached, &renamed);
         design.projectFile = options.projectFile;
+        AddRulesNotices(options.projectFile, project, unreached, renamed);
         AddNotices(project.notices, design);
     }
     TakePartNumbers(options.partNumberFields, design);
+    if (design.fromKicad && !options.partNumberFields.empty()) CheckTakenPartNumbers(design);
     return true;
 }
 

@@ -53,6 +53,11 @@ std::string Kind(std::string_view start) {
     if (OpensWith(start, "kicad_pcb")) {
         return std::string("a KiCad board, not a netlist; export the netlist from its schematic: ") + kExportNetlist;
     }
+    // KiCad 4's and earlier netlist: "# EESchema Netlist Version 1.1 ...".
+    if (StartsWith(start, "# EESchema Netlist")) {
+        return std::string("a KiCad netlist in the legacy format of KiCad 4 and earlier, which is not read; open the "
+                           "schematic in KiCad 5 or later and export the netlist again: ") + kExportNetlist;
+    }
     if (StartsWith(start, "%PDF-")) return "a PDF document, not a design";
     if (StartsWith(start, "PK\x03\x04")) return "a ZIP archive (such as an office document), not a design";
     if (StartsWith(start, "\x1F\x8B")) return "a gzip-compressed file, not a design; unpack it first";
@@ -77,6 +82,7 @@ std::string NotAProject(std::string_view text) {
     if (OpensWith(start, "export") || (StartsWith(start, "<") && start.substr(0, 512).find("<export") != std::string_view::npos)) {
         return "a KiCad netlist";
     }
+    if (StartsWith(start, "# EESchema Netlist")) return "a KiCad netlist";
     if (StartsWith(start, "EESchema Schematic File") || OpensWith(start, "kicad_sch")) return "a KiCad schematic";
     if (OpensWith(start, "kicad_pcb")) return "a KiCad board";
     if (StartsWith(start, "%PDF-")) return "a PDF document";

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 #include <string>
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
+#include "record_texts.h"
 #include "run/hash_table.h"
 #include "run/large_pages.h"
 #include "source_position.h"
@@ -332,6 +334,9 @@ struct KicadMapping::State {
     // their pins are written. (Copies: the side store grows.)
     std::set<std::string, std::less<>> offBoard;
     size_t offBoardParts = 0;
+    // The netlist's class names that the net options could not hold, and
+    // what they are written as.
+    std::map<std::string, std::string> renamedClasses;
     ComponentPlaces componentPlaces;
 };
 
@@ -362,7 +367,8 @@ void KicadMapping::takeComponents() {
         }
         Component c;
         c.reference = m.store(kc.ref);
-        c.device = m.store(kc.value);
+        // KiCad writes "~" for an empty value in every version of both forms.
+        c.device = design.view(kc.value) == "~" ? Text{} : m.store(kc.value);
         const size_t colon = design.view(kc.footprint).find(':');
         c.type = m.store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
@@ -427,7 +433,13 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.number = static_cast<int32_t>(NetCode(design.view(kn.code)));
         n.firstProperty = static_cast<uint32_t>(design.properties.size());
         if (const std::string_view netClass = design.view(kn.netClass); !netClass.empty() && netClass != "Default") {
-            design.addProperty(className, store(kn.netClass), n.propertyInitials);
+            const Text stored = store(kn.netClass);
+            if (const auto safe = ClassSafe(design.view(stored))) {
+                m.renamedClasses.emplace(design.view(stored), *safe);
+                design.addProperty(className, design.keep(*safe), n.propertyInitials);
+            } else {
+                design.addProperty(className, stored, n.propertyInitials);
+            }
         }
         n.propertyCount = static_cast<uint32_t>(design.properties.size()) - n.firstProperty;
         n.firstPin = static_cast<uint32_t>(design.pins.size());
@@ -444,7 +456,7 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
-    if (auto fault = CheckKicadContent(m.text, m.componentPlaces, design)) return fault;
+    if (auto fault = CheckKicadContent(m.path, m.text, m.componentPlaces, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
                               ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);
@@ -453,6 +465,9 @@ std::optional<SourceFault> KicadMapping::finish() {
             m.path, FaultAt(m.text, at,
                             std::to_string(n) + (n == 1 ? " text holds" : " texts hold") +
                                 " line breaks or other control characters; each run of them is written as one blank")));
+    }
+    for (const auto& [name, safe] : m.renamedClasses) {
+        design.readerNotices.push_back(ClassRenamedNotice(m.path, name, safe));
     }
     if (const size_t parts = m.offBoardParts; parts > 0) {
         std::string notice = m.path + ": " + std::to_string(parts) + (parts == 1 ? " component is" : " components are") +

@@ -156,11 +156,13 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// What the mapped design holds that KiCad never writes: two components of
-// one reference stop the read (the board would get one part with the pins
-// of both); a component without a reference, a pin of no component, a pin
-// without number and name, and a pin listed twice in one net become lines
-// of `design.faults` (the repeated pin is dropped). `places` says where in
+// What the mapped design holds that KiCad never writes for a correct board:
+// two components of one reference stop the read (the board would get one
+// part with the pins of both); a component without a reference, a pin of no
+// component, a pin without number and name, and a pin in two nets become
+// lines of `design.faults`. A pin that stands more than once in one net,
+// which KiCad writes, is kept once, and one line of `design.readerNotices`
+// (naming `path`) says how many repeats were dropped. `places` says where in
 // `text` the components stand.
 struct ComponentPlaces {
     std::vector<uint32_t> ofRecord;      // each of the design's component records
@@ -175,7 +177,13 @@ struct ComponentPlaces {
         ++unreferencedCount;
     }
 };
-std::optional<SourceFault> CheckKicadContent(std::string_view text, const ComponentPlaces& places, Design& design);
+std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_view text, const ComponentPlaces& places,
+                                             Design& design);
+
+// The part properties the netlist quotes that hold a single quote, each
+// written made safe with an error line: once --part-number-field has filled
+// "Part Number" from fields that CheckKicadContent does not look at.
+void CheckTakenPartNumbers(Design& design);
 
 // "{slash}" to "/" and KiCad's other escapes; anything else stays as written.
 std::string UnescapeKicad(std::string_view text);

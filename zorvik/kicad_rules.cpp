@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "control_characters.h"
 #include "file_kind.h"
 #include "json_failure.h"
 #include "output_files.h"
+#include "record_texts.h"
 #include "source_file.h"
 #include "run/source_fault.h"
 #include "run/text_start.h"
@@ -658,12 +662,15 @@ bool ReadProjectRules(const std::string& path, ProjectRules& rules, std::string&
 }
 
 void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::vector<NetRuleInput>& inputs,
-                       Design& design) {
+                       Design& design, std::vector<std::string>* unreached,
+                       std::map<std::string, std::string>* renamed) {
     const NetClassRule* defaults = rules.find(kDefaultClass);
     const size_t count = std::min(inputs.size(), design.nets.size());
+    std::unordered_set<std::string> reached;
     for (size_t i = 0; i < count; ++i) {
         const NetRuleInput& input = inputs[i];
         const std::vector<std::string> names = ClassesOf(rules, input);
+        if (unreached != nullptr) reached.insert(names.begin(), names.end());
         if (names.empty() && !withDefault) continue;
 
         std::optional<std::string> clearance;
@@ -698,7 +705,12 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
             if (addClass && (name == "Class" || name == "class")) continue;
             design.addProperty(p.name, p.value, net.propertyInitials);
         }
-        if (addClass) design.addProperty(Store(design, "Class"), Store(design, names.front()), net.propertyInitials);
+        if (addClass) {
+            const std::optional<std::string> safe = ClassSafe(names.front());
+            if (safe && renamed != nullptr) renamed->emplace(names.front(), *safe);
+            design.addProperty(Store(design, "Class"), Store(design, safe ? *safe : names.front()),
+                               net.propertyInitials);
+        }
         if (addClearance) {
             design.addProperty(Store(design, "Clearance"), Store(design, *clearance), net.propertyInitials);
         }
@@ -707,6 +719,31 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
         }
         net.propertyCount = static_cast<uint32_t>(design.properties.size()) - net.firstProperty;
     }
+    if (unreached == nullptr) return;
+    for (const NetClassRule& rule : rules.classes) {
+        if (!rule.implicit && rule.name != kDefaultClass && reached.count(rule.name) == 0) {
+            unreached->push_back(rule.name);
+        }
+    }
+}
+
+std::string UnreachedClassesNotice(const std::string& projectPath, const ProjectRules& rules,
+                                   const std::vector<std::string>& names) {
+    constexpr size_t kNamed = 10;
+    std::string line = projectPath + (names.size() == 1 ? ": the class " : ": the classes ");
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i) {
+        line += (i == 0 ? "\"" : ", \"") + names[i] + "\"";
+    }
+    if (names.size() > kNamed) line += " and " + std::to_string(names.size() - kNamed) + " more";
+    line += names.size() == 1 ? " reaches no net of the design, so no net is given its rules" :
+                                " reach no net of the design, so no net is given their rules";
+    if (rules.version == 3) {
+        // KiCad 7 and 8 assign classes by directive labels in the schematic
+        // too, and their netlists do not say which.
+        line += "; KiCad 7 and 8 leave the classes that directive labels give out of the netlist: export the "
+                "netlist from KiCad 9 or later, or give the class a pattern in the project's net classes";
+    }
+    return line;
 }
 
 }  // namespace zorvik

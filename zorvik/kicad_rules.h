@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,8 +92,18 @@ struct NetRuleInput {
 // Clearance and Trackwidth of its class, keeping any of them the net
 // carries already. Nets of no class but Default get Default's values only
 // when `withDefault` is set, and never a Class.
+// With `unreached`, the project's classes (Default aside) that no net was
+// given are added to it, in the project's order. A class name the net
+// options cannot hold is written made safe (ClassSafe); with `renamed`, each
+// such name is added to it with what it became.
 void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::vector<NetRuleInput>& inputs,
-                       Design& design);
+                       Design& design, std::vector<std::string>* unreached = nullptr,
+                       std::map<std::string, std::string>* renamed = nullptr);
+
+// The one line that tells the classes of `names` reached no net, and for a
+// KiCad 7 or 8 project why that may be.
+std::string UnreachedClassesNotice(const std::string& projectPath, const ProjectRules& rules,
+                                   const std::vector<std::string>& names);
 
 // Whether `text` matches the wildcard `pattern` as a whole; `?` stands for
 // one UTF-8 character.

@@ -1,5 +1,6 @@
 #include "part_numbers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -18,12 +19,84 @@ const Property* Valued(const Design& design, const Component& c, const char* nam
     return p != nullptr && p->value.length() > 0 ? p : nullptr;
 }
 
-// Field names real KiCad designs keep part numbers in, for the advice.
-constexpr const char* kKnownFields[] = {
-    "MPN", "Manufacturer_Part_Number", "Manufacturer Part Number", "MFG#", "MFR#", "Mfr. Part #", "MFN", "MP",
-    "manf#", "PN", "P/N", "LCSC", "LCSC Part", "LCSC Part #", "JLCPCB Part", "DigiKey_Part_Number", "Digikey",
-    "Mouser Part Number",
+// Field names real KiCad designs keep part numbers in, for the advice, by
+// rank: the maker's part number first, then a bare part number, then an
+// assembler's stock code (LCSC), then a distributor's order code. A maker's
+// name (MFN, "Manufacturer") is no part number and is not here.
+struct KnownField {
+    const char* name;
+    int rank;
 };
+constexpr KnownField kKnownFields[] = {
+    {"MPN", 0}, {"MFP", 0}, {"Manufacturer Part Number", 0}, {"Manufacturer_Part_Number", 0},
+    {"Manufacturer PN", 0}, {"MFG#", 0}, {"MFR#", 0}, {"Mfr. Part #", 0}, {"manf#", 0}, {"MP", 0},
+    {"PN", 1}, {"P/N", 1},
+    {"LCSC", 2}, {"LCSC Part", 2}, {"LCSC Part #", 2}, {"JLCPCB Part", 2},
+    {"Mouser Part Number", 3}, {"DigiKey_Part_Number", 3}, {"DigiKey Part Number", 3}, {"Digikey", 3},
+};
+constexpr size_t kKnownCount = sizeof(kKnownFields) / sizeof(kKnownFields[0]);
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The index in kKnownFields of `name`, letter case aside; kKnownCount when
+// it is none of them.
+size_t KnownIndex(std::string_view name) {
+    for (size_t i = 0; i < kKnownCount; ++i) {
+        if (SameLetters(name, kKnownFields[i].name)) return i;
+    }
+    return kKnownCount;
+}
+
+// A known field as the design spells it, and how many components have a
+// value in it.
+struct FieldUse {
+    std::string_view spelling;
+    size_t known = 0;
+    size_t components = 0;
+    size_t lastComponent = SIZE_MAX;
+};
+
+// The field the advice names: of the best rank that any component has a
+// value in, the spelling the most components use (the earlier known name
+// on a tie); null when no component has a value in any of them.
+const FieldUse* BestField(const Design& design, std::vector<FieldUse>& uses) {
+    for (size_t i = 0; i < design.components.size(); ++i) {
+        const Component& c = design.components[i];
+        for (uint32_t k = c.firstProperty; k < c.firstProperty + c.propertyCount; ++k) {
+            const Property& p = design.properties[k];
+            if (p.value.length() == 0) continue;
+            const std::string_view name = design.view(p.name);
+            const size_t known = KnownIndex(name);
+            if (known == kKnownCount) continue;
+            FieldUse* use = nullptr;
+            for (FieldUse& u : uses) {
+                if (u.spelling == name) use = &u;
+            }
+            if (use == nullptr) use = &uses.emplace_back(FieldUse{name, known, 0, SIZE_MAX});
+            if (use->lastComponent != i) {
+                use->lastComponent = i;
+                ++use->components;
+            }
+        }
+    }
+    const FieldUse* best = nullptr;
+    for (const FieldUse& u : uses) {
+        const int rank = kKnownFields[u.known].rank;
+        if (best == nullptr || rank < kKnownFields[best->known].rank ||
+            (rank == kKnownFields[best->known].rank &&
+             (u.components > best->components || (u.components == best->components && u.known < best->known)))) {
+            best = &u;
+        }
+    }
+    return best;
+}
 
 // A field name as an option's value on a command line.
 std::string AsArgument(std::string_view name) {
@@ -91,21 +164,14 @@ std::string NoArticleNotice(const std::string& designPath, const Design& design,
     }
     line += ", so no article is written; ";
 
-    // The known field that the most components have a value in.
-    const char* best = nullptr;
-    size_t bestCount = 0;
-    for (const char* field : kKnownFields) {
-        size_t n = 0;
-        for (const Component& c : design.components) n += Valued(design, c, field) != nullptr ? 1 : 0;
-        if (n > bestCount) {
-            best = field;
-            bestCount = n;
-        }
-    }
+    std::vector<FieldUse> uses;
+    const FieldUse* found = BestField(design, uses);
+    const std::string best = found != nullptr ? std::string(found->spelling) : std::string();
+    const size_t bestCount = found != nullptr ? found->components : 0;
     const std::string option = std::string(source == 0 ? "" : "--article-source part-number ") +
-                               "--part-number-field " + AsArgument(best != nullptr ? best : "MPN");
-    if (best != nullptr) {
-        line += "its components keep part numbers in the field " + std::string(best) + " (" +
+                               "--part-number-field " + AsArgument(found != nullptr ? best : std::string("MPN"));
+    if (found != nullptr) {
+        line += "its components keep part numbers in the field " + best + " (" +
                 std::to_string(bestCount) + " of " + std::to_string(design.componentCount()) + "): " + option;
     } else if (!fields.empty()) {
         // The fields asked for are empty too: naming one of them again

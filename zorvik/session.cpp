@@ -103,6 +103,10 @@ bool Session::finish(std::string& error) {
             }
         }
     }
+    // The notices the run told on standard error go into the log file too,
+    // after its end line, where the log's own lines stay as they are.
+    for (const std::string& notice : design_.readerNotices) log_.writeFileLine(notice);
+    if (!afterRunNotice_.empty()) log_.writeFileLine(afterRunNotice_);
     // The netlist's writes first: where the two share a disk that is full,
     // the netlist filled it, and it is the file named.
     if (!netlist_.flushChecked(error)) {

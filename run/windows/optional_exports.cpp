@@ -22,3 +22,4 @@ DesignFaultFunction OptionalDesignFault() { return Find<DesignFaultFunction>("De
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return Find<KeepOutputInMemoryFunction>("KeepOutputInMemory"); }
 KeptOutputFunction OptionalKeptOutput() { return Find<KeptOutputFunction>("KeptOutput"); }
 GiveDesignFunction OptionalGiveDesign() { return Find<GiveDesignFunction>("GiveDesign"); }
+NoticeCountFunction OptionalNoticeCount() { return Find<NoticeCountFunction>("NoticeCount"); }

@@ -34,13 +34,22 @@ for dir in "$golden"/*/; do
   ok=1
   [ -f "$net" ] || echo "(no netlist written)" >"$net"
   [ -f "$log" ] || echo "(no log written)" >"$log"
+  # The notices after the log's end line name the case's files as they were
+  # given; the expected log names them without their folder.
+  folder=${design%design.json}
+  text=$(cat "$log"; echo x)
+  text=${text%x}
+  printf '%s' "${text//"$folder"/}" >"$log"
   same_bytes "$name netlist" "$dir/expected.net" "$net" || ok=0
   same_bytes "$name log" "$dir/expected.log" "$log" || ok=0
   # Standard error: the session log as it is written, then the tool's own
-  # messages; between them the library's notices on the design, which name
-  # it as it was given.
-  cat "$dir/expected.log" "$dir/expected.err" >"$scratch/expected.stderr" 2>/dev/null
-  grep -v -F -- "$design: " "$scratch/stderr" >"$scratch/stderr.run"
+  # messages; the library's notices on the case's files (which the log file
+  # has after its end line) come in between, and are left out of both.
+  notices='^(design\.json|project\.kicad_pro)(:[0-9]+:[0-9]+)?: '
+  cat "$dir/expected.log" "$dir/expected.err" 2>/dev/null | grep -v -E -- "$notices" >"$scratch/expected.stderr"
+  text=$(cat "$scratch/stderr"; echo x)
+  text=${text%x}
+  printf '%s' "${text//"$folder"/}" | grep -v -E -- "$notices" >"$scratch/stderr.run"
   same_bytes "$name standard error" "$scratch/expected.stderr" "$scratch/stderr.run" || ok=0
   if [ $ok -eq 1 ]; then pass; else fail "$name"; fi
 done
