@@ -4,7 +4,9 @@
 extern "C" const char* DesignFault(int32_t index) __attribute__((weak));
 extern "C" void KeepOutputInMemory(int32_t keep) __attribute__((weak));
 extern "C" const char* KeptOutput(int32_t stream, size_t* length) __attribute__((weak));
+extern "C" const char* LastFailure(void) __attribute__((weak));
 
 DesignFaultFunction OptionalDesignFault() { return DesignFault; }
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return KeepOutputInMemory; }
 KeptOutputFunction OptionalKeptOutput() { return KeptOutput; }
+LastFailureFunction OptionalLastFailure() { return LastFailure; }

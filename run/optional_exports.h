@@ -18,3 +18,8 @@ using KeepOutputInMemoryFunction = void (*)(int32_t keep);
 using KeptOutputFunction = const char* (*)(int32_t stream, size_t* length);
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory();
 KeptOutputFunction OptionalKeptOutput();
+
+// The one-line reason of the library's last failed run ("" after a good
+// one), the line it also wrote to standard error.
+using LastFailureFunction = const char* (*)();
+LastFailureFunction OptionalLastFailure();

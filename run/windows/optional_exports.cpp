@@ -21,3 +21,4 @@ Function Find(const char* name) {
 DesignFaultFunction OptionalDesignFault() { return Find<DesignFaultFunction>("DesignFault"); }
 KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return Find<KeepOutputInMemoryFunction>("KeepOutputInMemory"); }
 KeptOutputFunction OptionalKeptOutput() { return Find<KeptOutputFunction>("KeptOutput"); }
+LastFailureFunction OptionalLastFailure() { return Find<LastFailureFunction>("LastFailure"); }
