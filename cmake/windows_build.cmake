@@ -13,17 +13,20 @@ target_sources(tarvexnet-cli PRIVATE cli/windows/tarvexnet-cli.rc)
 set_source_files_properties(cli/windows/tarvexnet-cli.rc PROPERTIES
   OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/cli/windows/tarvexnet-cli.manifest")
 
+include(cmake/windows_dialog.cmake)
+
 set(zip_name "tarvexnet-${PROJECT_VERSION}-windows-x86_64")
 set(zip_dir "${PROJECT_BINARY_DIR}/${zip_name}")
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${zip_name}.zip"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${zip_dir}" "${PROJECT_BINARY_DIR}/${zip_name}.zip"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${zip_dir}"
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarvexnet-cli> $<TARGET_FILE:zorvik> "${zip_dir}"
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarvexnet> "${zip_dir}"
   COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/README.md" "${zip_dir}/README.md"
   COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/LICENSE" "${zip_dir}/LICENSE.txt"
   COMMAND zip -q -X -r "${zip_name}.zip" "${zip_name}"
   WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-  DEPENDS tarvexnet-cli zorvik "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+  DEPENDS tarvexnet-cli zorvik tarvexnet "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
   COMMENT "Packing ${zip_name}.zip")
 add_custom_target(windows_zip ALL DEPENDS "${PROJECT_BINARY_DIR}/${zip_name}.zip")
 
