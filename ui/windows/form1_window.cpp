@@ -1,5 +1,6 @@
 #include "ui/windows/form1_window.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cctype>
@@ -134,6 +135,22 @@ void Browse() {
     SetWindowTextW(Control("Iwl"), name.data());
 }
 
+// The name box's tool tip.
+void AddToolTip(HWND window) {
+    const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+    if (tip == nullptr) return;
+    static std::wstring text = Wide(FileNameToolTip);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control("Iwl"));
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void MakeRun() {
     RunOptionSet switches;
     switches.bSortByNetName = Ticked("Check1");
@@ -187,6 +204,7 @@ INT_PTR CALLBACK Form1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         PlaceControls(window, *reinterpret_cast<DialogTemplate*>(lParam));
         SetAll();
         SendMessageW(Control("Iwl"), EM_LIMITTEXT, 32767, 0);
+        AddToolTip(window);
         SetFocus(Control("MakeNetlist"));
         return FALSE;
     case WM_COMMAND:
