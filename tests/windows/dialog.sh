@@ -69,7 +69,7 @@ wait_until 20 wm_ready || fail "icewm did not start: $(cat "$work/icewm.log")"
 # the output folder.
 start_app() {
     local lead=()
-    if [ "$1" = --host ] || [ "$1" = --blocked-host ]; then
+    if [ "${1:-}" = --host ] || [ "${1:-}" = --blocked-host ]; then
         lead=("$host")
         [ "$1" = --blocked-host ] && lead+=(--blocked)
         lead+=("$(winpath "$app")")
@@ -286,26 +286,28 @@ window_manager_close_with_warning_open)
     ;;
 
 run_cannot_start)
-    # A design that cannot be read, an output in a missing folder: OK shows
-    # the status box with the reason; after its OK the exit is 2 and
-    # nothing is written.
+    # A design that cannot be read, an output in a missing folder, no design
+    # at all: OK shows the status box with the reason, which standard error
+    # has too; after its OK the exit is 2 and nothing is written.
     printf '{"components": [ {"reference": "R1",, } ] }' >"$work/broken.json"
     check_refused() {
-        local name=$1
-        shift
+        local name=$1 reason=$2
+        shift 2
         start_app "$@"
         window dialog "$dialog_title"
         enter_file_name "$dialog" "$name"
         ok_button "$dialog"
         window box Tarvex
         expect_gone "$dialog_title"
+        grep -q "$reason" "$work/app.err" || fail "standard error does not say \"$reason\""
         activate "$box"
         keys Return
         expect_exit 2
         expect_nothing_written
     }
-    check_refused board.net "$(winpath "$work/broken.json")"
-    check_refused 'missing\board.net' "$wdemo"
+    check_refused board.net "broken.json:1:" "$(winpath "$work/broken.json")"
+    check_refused 'missing\board.net' "missing" "$wdemo"
+    check_refused board.net "no design file given"
     ;;
 
 errors_in_the_log)
@@ -338,12 +340,14 @@ errors_in_the_log)
     ;;
 
 browse_opens_in_the_design_folder)
-    # An option with a value before the design; Browse (Alt+B) opens the
-    # save box in the design's folder, a name typed there and Enter: OK
-    # writes the netlist beside the design.
-    mkdir -p "$work/boards"
-    cp "$demo" "$work/boards/board.json"
-    start_app --part-number-field MPN "$(winpath "$work/boards/board.json")"
+    # An option with a value before the design, in a folder whose name has
+    # a blank and non-ASCII letters; Browse (Alt+B) opens the save box in
+    # the design's folder, a name typed there and Enter: OK writes the
+    # netlist beside the design.
+    boards="$work/cartes désign 设计"
+    mkdir -p "$boards"
+    cp "$demo" "$boards/board.json"
+    start_app --part-number-field MPN "$(winpath "$boards/board.json")"
     window dialog "$dialog_title"
     activate "$dialog"
     keys alt+b
@@ -356,7 +360,7 @@ browse_opens_in_the_design_folder)
     ok_button "$dialog"
     expect_exit 0
     expect_nothing_written
-    expect_netlist_like_linux "$work/boards/chosen.net" "$work/boards/board.json" --part-number-field MPN
+    expect_netlist_like_linux "$boards/chosen.net" "$boards/board.json" --part-number-field MPN
     ;;
 
 browse_accepted_as_it_opens)

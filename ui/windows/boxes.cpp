@@ -132,6 +132,12 @@ void ShowWarningBox(HWND owner, std::function<void()> closed) {
 
 bool BoxesOpen() { return gAbout.window != nullptr || gWarning.window != nullptr; }
 
+void DisableBoxes() {
+    for (const OpenBox* box : {&gAbout, &gWarning}) {
+        if (box->window != nullptr) EnableWindow(box->window, FALSE);
+    }
+}
+
 bool BoxMessage(MSG* message) {
     for (const OpenBox* box : {&gAbout, &gWarning}) {
         if (box->window != nullptr && IsDialogMessageW(box->window, message)) return true;

@@ -16,6 +16,9 @@ void ShowWarningBox(HWND owner, std::function<void()> closed);
 // Whether the About box or the warning box is open.
 bool BoxesOpen();
 
+// Makes the open boxes take no input any more: the run has begun.
+void DisableBoxes();
+
 // Hands a message meant for an open box to its keyboard handling; true
 // when it took the message.
 bool BoxMessage(MSG* message);

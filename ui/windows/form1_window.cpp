@@ -116,7 +116,8 @@ void Browse() {
     if (!gForm.lastChosen.empty()) {
         const std::wstring last = Wide(gForm.lastChosen);
         last.copy(name.data(), name.size() - 1);
-        folder = last.substr(0, last.find_last_of(L"\\/") == std::wstring::npos ? 0 : last.find_last_of(L"\\/"));
+        const size_t slash = last.find_last_of(L"\\/");
+        folder = slash == std::wstring::npos ? std::wstring() : last.substr(0, slash);
     }
     const std::wstring title = Wide(SaveBoxTitle);
     OPENFILENAMEW box{};
@@ -167,6 +168,9 @@ void MakeRun() {
     // The window stays, hidden, for the run: the library takes it as the
     // program's window, and the boxes are its.
     ShowWindow(gForm.window, SW_HIDE);
+    // The boxes still open wait, as under any modal box, until the program
+    // ends with the run.
+    DisableBoxes();
     DialogRunSteps steps;
     steps.runNetlist = [](const char* file, const RunHost& host) { return GenerateNetlist(file, nullptr, host); };
     steps.showStatusBox = [](const std::string& text) { ShowStatusBox(gForm.window, text); };
