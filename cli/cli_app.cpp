@@ -28,16 +28,6 @@ bool IsNowhere(const std::string& path) {
            S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
 }
 
-const std::vector<OptionRow>& RunOptionRows() {
-    static const std::vector<OptionRow> rows = WithNetlistSwitches({
-        {"--output", 'o', "FILE"},
-        {"--log", 0, "FILE"},
-        {"--check", 0, nullptr},
-        {"--werror", 0, nullptr},
-    });
-    return rows;
-}
-
 constexpr const char* kHelp =
     "Writes a Tarvex netlist from a design file (our JSON design, or a KiCad netlist).\n"
     "\n"
@@ -73,6 +63,16 @@ bool UsageError(const std::string& problem, int& exitCode, std::ostream& err) {
 }
 
 }  // namespace
+
+const std::vector<OptionRow>& RunOptionRows() {
+    static const std::vector<OptionRow> rows = WithNetlistSwitches({
+        {"--output", 'o', "FILE"},
+        {"--log", 0, "FILE"},
+        {"--check", 0, nullptr},
+        {"--werror", 0, nullptr},
+    });
+    return rows;
+}
 
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err) {

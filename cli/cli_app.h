@@ -7,6 +7,8 @@
 
 #include "run/run_options.h"
 
+struct OptionRow;
+
 struct CliRequest {
     std::string design;
     std::string output;
@@ -33,6 +35,10 @@ enum CliExit : int {
 // been written.
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, int& exitCode,
                        std::ostream& out, std::ostream& err);
+
+// The options of a run, each with its value's name or none (cli/arguments.h):
+// what the tool reads, and what the dialog skips to find the design.
+const std::vector<OptionRow>& RunOptionRows();
 
 // The library's part of the command line: the design, the log file, the
 // rules, --kicad-net-names and the part number fields.

@@ -13,6 +13,8 @@ target_sources(tarvexnet-cli PRIVATE cli/windows/tarvexnet-cli.rc)
 set_source_files_properties(cli/windows/tarvexnet-cli.rc PROPERTIES
   OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/cli/windows/tarvexnet-cli.manifest")
 
+include(cmake/windows_dialog.cmake)
+
 set(zip_name "tarvexnet-${PROJECT_VERSION}-windows-x86_64")
 set(zip_dir "${PROJECT_BINARY_DIR}/${zip_name}")
 # The texts of the zip, with CRLF line ends for the Windows user: the README
@@ -30,12 +32,12 @@ add_custom_command(OUTPUT "${zip_texts}/THIRD-PARTY-NOTICES.txt"
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${zip_name}.zip"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${zip_dir}" "${PROJECT_BINARY_DIR}/${zip_name}.zip"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${zip_dir}"
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarvexnet-cli> $<TARGET_FILE:zorvik> "${zip_dir}"
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarvexnet-cli> $<TARGET_FILE:tarvexnet> $<TARGET_FILE:zorvik> "${zip_dir}"
   COMMAND ${CMAKE_COMMAND} -E copy "${zip_texts}/README.txt" "${zip_texts}/LICENSE.txt"
     "${zip_texts}/THIRD-PARTY-NOTICES.txt" "${zip_dir}"
   COMMAND zip -q -X -r "${zip_name}.zip" "${zip_name}"
   WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-  DEPENDS tarvexnet-cli zorvik "${zip_texts}/README.txt" "${zip_texts}/LICENSE.txt"
+  DEPENDS tarvexnet-cli tarvexnet zorvik "${zip_texts}/README.txt" "${zip_texts}/LICENSE.txt"
     "${zip_texts}/THIRD-PARTY-NOTICES.txt"
   COMMENT "Packing ${zip_name}.zip")
 add_custom_target(windows_zip ALL DEPENDS "${PROJECT_BINARY_DIR}/${zip_name}.zip")

@@ -27,3 +27,7 @@ GiveDesignFunction OptionalGiveDesign();
 // log file, not errors).
 using NoticeCountFunction = int32_t (*)();
 NoticeCountFunction OptionalNoticeCount();
+// The one-line reason of the library's last failed run ("" after a good
+// one), the line it also wrote to standard error.
+using LastFailureFunction = const char* (*)();
+LastFailureFunction OptionalLastFailure();

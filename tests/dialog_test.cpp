@@ -372,11 +372,17 @@ private slots:
         const TempDir dir;
         const DialogArguments a = ReadDialogArguments(
             {"--log", "/tmp/run.log", "--rules", "x.kicad_pro", (dir.path() / "board.json").string()});
-        QCOMPARE(a.designFolder, QString::fromStdString(dir.path().string()));
-        QCOMPARE(a.logFile, QString("/tmp/run.log"));
+        QCOMPARE(a.designFolder, dir.path().string());
+        QCOMPARE(a.logFile, std::string("/tmp/run.log"));
+        // Every option that takes a value takes the word after it: that word
+        // is never the design.
+        for (const char* option : {"--part-number-field", "--rules", "--log"}) {
+            const DialogArguments b = ReadDialogArguments({option, "MPN", (dir.path() / "board.json").string()});
+            QCOMPARE(b.designFolder, dir.path().string());
+        }
         const DialogArguments none = ReadDialogArguments({"-"});
-        QCOMPARE(none.designFolder, QString());
-        QCOMPARE(none.logFile, QString());
+        QCOMPARE(none.designFolder, std::string());
+        QCOMPARE(none.logFile, std::string());
     }
 
     void cancelAndCloseBoxEndWithoutARun() {

@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cstring>
+#include <iterator>
+
+#include "ui/box_layouts.h"
 #include "ui/dialog_font.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
@@ -26,29 +30,29 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
-    setWindowTitle(QString("About ") + AppTitle);
-    MakeLabel(this, "lblTitle", AppTitle, TwipRect(1050, 120, 1485, 240));
-    MakeLabel(this, "lblVersion",
-              QString("Version %1.%2.%3").arg(AppMajor).arg(AppMinor).arg(AppRevision),
-              TwipRect(1050, 480, 1965, 225));
-    auto* description = MakeLabel(this, "lblDescription", "Netlist formatter for Halvex Capture designs",
-                                  TwipRect(960, 840, 3525, 450));
+    setWindowTitle(QString::fromStdString(AboutTitle()));
+    for (const ControlPlace& row : AboutLayout) {
+        if (std::strcmp(row.name, "cmdOK") == 0) continue;
+        QString text = row.caption;
+        if (std::strcmp(row.name, "lblTitle") == 0) text = AppTitle;
+        if (std::strcmp(row.name, "lblVersion") == 0) text = QString::fromStdString(AboutVersion());
+        MakeLabel(this, row.name, text, TwipRect(row));
+    }
+    auto* description = findChild<QLabel*>("lblDescription");
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    MakeLabel(this, "Label1", "Made by the tarvexnet developers", TwipRect(960, 1440, 2835, 210));
-    MakeLabel(this, "Label2", "https://tarvexnet.example", TwipRect(960, 1680, 2895, 255));
-    MakeLabel(this, "lblDisclaimer", "For Halvex products of version 9.10", TwipRect(240, 2505, 3870, 225));
 
-    auto* cmdOK = new QPushButton("OK", this);
-    cmdOK->setObjectName("cmdOK");
-    cmdOK->setGeometry(TwipRect(4245, 2505, 1260, 345));
+    const ControlPlace& ok = AboutLayout[std::size(AboutLayout) - 1];
+    auto* cmdOK = new QPushButton(ok.caption, this);
+    cmdOK->setObjectName(ok.name);
+    cmdOK->setGeometry(TwipRect(ok));
     cmdOK->setDefault(true);  // Enter closes the box; Escape does too, as a dialog's reject
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
     cmdOK->setFocus();
 
     // The client area opens at a fixed place on the screen.
-    setGeometry(QRect(QPoint(Px(2340), Px(1935)), TwipSize(6060, 3480)));
-    setFixedSize(TwipSize(6060, 3480));
+    setGeometry(QRect(QPoint(Px(AboutLeft), Px(AboutTop)), TwipSize(AboutWidth, AboutHeight)));
+    setFixedSize(TwipSize(AboutWidth, AboutHeight));
     FitCaptions(this, 8);
     KeepOutOfTaskbar(this);
 }
@@ -58,7 +62,8 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     // An etched separator above the disclaimer: a grey line over a white one.
     QPainter painter(this);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(QPoint(Px(90), Px(2325)), QPoint(Px(5654), Px(2325)));
+    painter.drawLine(QPoint(Px(AboutLineLeft), Px(AboutLineTop)), QPoint(Px(AboutLineRight), Px(AboutLineTop)));
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(QPoint(Px(105), Px(2340) + 1), QPoint(Px(5654), Px(2340) + 1));
+    painter.drawLine(QPoint(Px(AboutLineLeft + 15), Px(AboutLineTop + 15) + 1),
+                     QPoint(Px(AboutLineRight), Px(AboutLineTop + 15) + 1));
 }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "run/version.h"
+#include "ui/dialog_words.h"
 
 class QLabel;
 class QPushButton;
@@ -17,9 +17,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// The application's title and version, as the About box shows them.
-inline constexpr const char* AppTitle = "Tarvex";
-inline constexpr int AppMajor = nVersionMajor;
-inline constexpr int AppMinor = nVersionMinor;
-inline constexpr int AppRevision = nVersionRevision;

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "ui/dialog_words.h"
 #include "ui/message_box.h"
 #include "ui/session_log.h"
 
 DialogServices DialogServices::Standard() {
     DialogServices s;
     s.chooseOutputFile = [](QWidget* parent, const QString& folder, const QString& initialName) {
-        QFileDialog dialog(parent, "Output Netlist", folder, "All Files (*)");
+        QFileDialog dialog(parent, SaveBoxTitle, folder, "All Files (*)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

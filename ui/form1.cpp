@@ -13,14 +13,15 @@
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <iterator>
 
-#include "run/optional_exports.h"
 #include "run/run_options.h"
-#include "run/run_status.h"
 #include "ui/about_box.h"
 #include "ui/dialog_font.h"
+#include "ui/dialog_run.h"
+#include "ui/dialog_words.h"
 #include "ui/form1_layout.h"
-#include "ui/run_failure.h"
+#include "ui/output_name.h"
 #include "ui/session_log.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
@@ -66,8 +67,8 @@ Form1::Form1(std::string commandLine, DialogServices services_, QWidget* parent)
     // rather than Qt when the last window it counts has closed: Qt does not
     // count tool windows such as the dialog and the About box.
     QApplication::setQuitOnLastWindowClosed(false);
-    setWindowTitle("Netlist Generation for Tarvex Format");
-    setFixedSize(TwipSize(9075, 3780));
+    setWindowTitle(Form1Title);
+    setFixedSize(TwipSize(Form1Width, Form1Height));
     BuildControls();
     ConnectRules();
     SetTabOrder();
@@ -81,7 +82,7 @@ void Form1::BuildControls() {
     Iwl = new QLineEdit(this);
     Iwl->setObjectName("Iwl");
     Iwl->setGeometry(TwipRect(Form1Place("Iwl")));
-    Iwl->setToolTip("Click to get filename");
+    Iwl->setToolTip(FileNameToolTip);
     Label1->setBuddy(Iwl);
     BrowseButton = PlaceButton(this, "BrowseButton");
 
@@ -140,10 +141,9 @@ void Form1::ConnectRules() {
 }
 
 void Form1::SetTabOrder() {
-    const QList<QWidget*> order = {MakeNetlist, Iwl,    BrowseButton, CancelButton, Check1,  Check2,
-                                   Check3,      Check4, Command1,     Check5,       Check6,  Option2,
-                                   Option3,     Option1, Command2,    Command3};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+    for (size_t i = 0; i + 1 < std::size(Form1TabOrder); ++i) {
+        setTabOrder(findChild<QWidget*>(Form1TabOrder[i]), findChild<QWidget*>(Form1TabOrder[i + 1]));
+    }
     // An access key that two captions share moves the focus between them in
     // this order (see eventFilter).
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
@@ -231,24 +231,10 @@ void Form1::EndIfLastWindow() {
     services.endProgram();
 }
 
-namespace {
-
-// The all-files pattern is never a file's name.
-bool IsAllFilesPattern(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return name == "*.*" || name == "*";
-}
-
-// A chosen "file" that is the all-files pattern, or no name at all, is no
-// choice: nothing of the kind may become the netlist's name.
-bool NamesAFile(const QString& chosen) { return !QFileInfo(chosen).fileName().isEmpty() && !IsAllFilesPattern(chosen); }
-
-}  // namespace
-
 void Form1::Browse() {
     const QString folder = sLastChosen.isEmpty() ? sDesignFolder : QFileInfo(sLastChosen).absolutePath();
     const QString chosen = services.chooseOutputFile(this, folder, sLastChosen);
-    if (chosen.isEmpty() || !NamesAFile(chosen)) return;
+    if (chosen.isEmpty() || !NamesAFile(chosen.toStdString())) return;
     sLastChosen = chosen;
     sFileOut = chosen;
     Iwl->setText(chosen);
@@ -256,23 +242,24 @@ void Form1::Browse() {
 
 void Form1::MakeNetlistClicked() {
     // The pattern, typed or left from elsewhere, is as good as no name.
-    if (Iwl->text().isEmpty() || IsAllFilesPattern(Iwl->text())) {
+    if (Iwl->text().isEmpty() || IsAllFilesPattern(Iwl->text().toStdString())) {
         ShowFileNameWarning();
     } else {
-        RunFromDialog();
+        MakeRun();
     }
 }
 
-void Form1::RunFromDialog() {
-    RunOptions.bSortByNetName = Check1->checkState() != Qt::Unchecked;
-    RunOptions.bPartProperties = Check2->checkState() != Qt::Unchecked;
-    RunOptions.bArticleProperty = Check4->checkState() != Qt::Unchecked;
-    RunOptions.bNetProperties = Check3->checkState() != Qt::Unchecked;
-    RunOptions.bTitleblockHeader = Check5->checkState() != Qt::Unchecked;
-    RunOptions.bHighspeed = Check6->checkState() != Qt::Unchecked;
-    RunOptions.bUseArticle = Option1->isChecked();
-    RunOptions.bUsePartNumber = Option2->isChecked();
-    RunOptions.bUseVarenummer = Option3->isChecked();
+void Form1::MakeRun() {
+    RunOptionSet switches;
+    switches.bSortByNetName = Check1->checkState() != Qt::Unchecked;
+    switches.bPartProperties = Check2->checkState() != Qt::Unchecked;
+    switches.bArticleProperty = Check4->checkState() != Qt::Unchecked;
+    switches.bNetProperties = Check3->checkState() != Qt::Unchecked;
+    switches.bTitleblockHeader = Check5->checkState() != Qt::Unchecked;
+    switches.bHighspeed = Check6->checkState() != Qt::Unchecked;
+    switches.bUseArticle = Option1->isChecked();
+    switches.bUsePartNumber = Option2->isChecked();
+    switches.bUseVarenummer = Option3->isChecked();
 
     sFileOut = Iwl->text();
     bEnding = true;  // the program ends when the run is over
@@ -280,36 +267,19 @@ void Form1::RunFromDialog() {
     // program's window.
     hide();
     if (!sFileOut.isEmpty()) {
-        RunHost host;
-        host.commandLine = sCommandLine;
-        host.windowHandle = reinterpret_cast<void*>(winId());
-        // The log is kept while the run writes it, and passed on to standard
-        // error as soon as the run is over, before any box.
-        std::string sLog;
-        bool bStatusShown = false;
-        StandardErrorKeeper keeper;
-        host.showStatusMessage = [this, &sLog, &bStatusShown, &keeper](const std::string& text) {
-            sLog += keeper.Finish();
-            bStatusShown = true;
-            services.showStatusBox(this, QString::fromStdString(text));
+        DialogRunSteps steps;
+        steps.runNetlist = services.runNetlist;
+        steps.showStatusBox = [this](const std::string& text) {
+            services.showStatusBox(this, QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
         };
-        const RunOutcome outcome = services.runNetlist(QFile::encodeName(sFileOut).constData(), host);
-        sLog += keeper.Finish();
-        if (outcome == RunOutcome::Written) {
-            nExitStatus = sRunStatus == "E" ? ExitWithErrors : ExitWritten;
-            // After the status box, the log it points to; a run whose only
-            // news is a notice (advice on the design) shows the log too.
-            const auto NoticeCount = OptionalNoticeCount();
-            const bool bNotices = NoticeCount != nullptr && NoticeCount() > 0;
-            if ((bStatusShown || bNotices) && services.showSessionLog) {
-                services.showSessionLog(this, QString::fromLocal8Bit(sLog.data(), static_cast<qsizetype>(sLog.size())),
+        if (services.showSessionLog) {
+            steps.showSessionLog = [this](const std::string& log) {
+                services.showSessionLog(this, QString::fromLocal8Bit(log.data(), static_cast<qsizetype>(log.size())),
                                         sLogFile);
-            }
-        } else {
-            // Nothing was written: the person who pressed OK is told why.
-            nExitStatus = ExitNotWritten;
-            services.showStatusBox(this, RunFailureText(outcome));
+            };
         }
+        nExitStatus = RunFromDialog(QFile::encodeName(sFileOut).toStdString(), switches, sCommandLine,
+                                    reinterpret_cast<void*>(winId()), steps);
     }
     services.endProgram();
 }

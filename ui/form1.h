@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "cli/cli_app.h"
 #include "ui/dialog_services.h"
 
 class QButtonGroup;
@@ -38,7 +39,7 @@ public:
         sLogFile = logFile;
     }
 
-    enum : int { ExitWritten = 0, ExitWithErrors = 1, ExitNotWritten = 2 };
+    enum : int { ExitWritten = ::ExitWritten, ExitWithErrors = ::ExitWithErrors, ExitNotWritten = ::ExitNotWritten };
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,7 +52,7 @@ private:
 
     void Browse();
     void MakeNetlistClicked();
-    void RunFromDialog();
+    void MakeRun();
     void ShowFileNameWarning();
     void ShowAbout();
     void SetAll();

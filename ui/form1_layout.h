@@ -1,11 +1,9 @@
 // Where Form1's controls stand and what they say: the dialog builds itself
-// from this table, and its test holds the window to it.
+// from this table, and its test holds the window to it. The Qt dialog and
+// the Windows one (ui/windows/) are both made from it.
 #pragma once
 
-#include <QRect>
 #include <cstring>
-
-#include "ui/twips.h"
 
 struct ControlPlace {
     const char* name;     // the control's form name
@@ -44,4 +42,14 @@ inline const ControlPlace& Form1Place(const char* name) {
     return Form1Layout[0];
 }
 
-inline QRect TwipRect(const ControlPlace& row) { return TwipRect(row.left, row.top, row.width, row.height); }
+// The client area's size, in twips.
+inline constexpr int Form1Width = 9075;
+inline constexpr int Form1Height = 3780;
+
+// The order Tab moves the focus in, from the control that has it first (OK).
+// A shared access key moves the focus to the next of its owners in this
+// order.
+inline constexpr const char* Form1TabOrder[] = {
+    "MakeNetlist", "Iwl",     "BrowseButton", "CancelButton", "Check1",  "Check2",   "Check3",   "Check4",
+    "Command1",    "Check5",  "Check6",       "Option2",      "Option3", "Option1",  "Command2", "Command3",
+};

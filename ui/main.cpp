@@ -2,6 +2,7 @@
 // dialog; OK makes the run. The exit status is the command-line tool's: 0,
 // 1 when the session log holds errors, 2 when nothing was written.
 #include <QApplication>
+#include <QFile>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Form1 form(commandLine, DialogServices::Standard());
     const DialogArguments files = ReadDialogArguments(arguments);
-    form.SetRunFiles(files.designFolder, files.logFile);
+    form.SetRunFiles(QFile::decodeName(files.designFolder.c_str()), QFile::decodeName(files.logFile.c_str()));
     form.show();
     app.exec();
     // The dialog knows how its run went; the event loop's own answer adds

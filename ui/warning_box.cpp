@@ -3,24 +3,28 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/box_layouts.h"
 #include "ui/dialog_font.h"
+#include "ui/dialog_words.h"
 #include "ui/twips.h"
 
 frmwarning::frmwarning(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("frmwarning");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Warning");
-    resize(TwipSize(3780, 1605));
+    setWindowTitle(WarningTitle);
+    resize(TwipSize(WarningWidth, WarningHeight));
 
-    auto* label = new QLabel("Please specify a file name", this);
-    label->setObjectName("Label1");
-    label->setGeometry(TwipRect(240, 240, 3255, 375));
+    const ControlPlace& message = WarningLayout[0];
+    auto* label = new QLabel(message.caption, this);
+    label->setObjectName(message.name);
+    label->setGeometry(TwipRect(message));
 
     // Neither default nor cancel: Enter presses it only because it has the
     // focus, and Escape does nothing.
-    auto* command1 = new QPushButton("OK", this);
-    command1->setObjectName("Command1");
-    command1->setGeometry(TwipRect(1440, 960, 975, 375));
+    const ControlPlace& ok = WarningLayout[1];
+    auto* command1 = new QPushButton(ok.caption, this);
+    command1->setObjectName(ok.name);
+    command1->setGeometry(TwipRect(ok));
     command1->setAutoDefault(true);
     command1->setFocus();
     connect(command1, &QPushButton::clicked, this, &QWidget::close);

@@ -23,3 +23,4 @@ KeepOutputInMemoryFunction OptionalKeepOutputInMemory() { return Find<KeepOutput
 KeptOutputFunction OptionalKeptOutput() { return Find<KeptOutputFunction>("KeptOutput"); }
 GiveDesignFunction OptionalGiveDesign() { return Find<GiveDesignFunction>("GiveDesign"); }
 NoticeCountFunction OptionalNoticeCount() { return Find<NoticeCountFunction>("NoticeCount"); }
+LastFailureFunction OptionalLastFailure() { return Find<LastFailureFunction>("LastFailure"); }

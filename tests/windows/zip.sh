@@ -13,7 +13,7 @@ trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch" || { echo "cannot unpack $zip"; exit 1; }
 folder="$scratch/$(basename "$zip" .zip)"
 listed=$(cd "$folder" && ls | LC_ALL=C sort | tr '\n' ' ')
-if [ "$listed" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt tarvexnet-cli.exe zorvik.dll " ]; then
+if [ "$listed" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt tarvexnet-cli.exe tarvexnet.exe zorvik.dll " ]; then
   pass
 else
   fail "the zip holds: $listed"
