@@ -29,19 +29,42 @@ struct Start {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool fileSizeSignalIgnored = true;  // with a limit: SIGXFSZ ignored, as a shell may leave it
     bool errorsToOutput = false;        // standard error sent where standard output goes, as 2>&1 does
+    int closedStreams = 0;              // bit n: descriptor n closed, as n>&- and <&- do
+    const char* outputTo = nullptr;     // standard output sent to this file, as >FILE does
+    const char* errorsTo = nullptr;     // standard error sent to this file, as 2>FILE does
 };
+
+// Sends descriptor `fd` to `path`.
+bool Redirect(int fd, const char* path) {
+    const int opened = open(path, O_WRONLY);
+    return opened >= 0 && dup2(opened, fd) == fd && close(opened) == 0;
+}
 
 // In the tool's process, before it starts: the limit, the user and the
 // streams of `start`.
 bool ApplyStart(const void* argument) {
     const Start& start = *static_cast<const Start*>(argument);
     if (start.errorsToOutput && dup2(1, 2) < 0) return false;
+    if (start.outputTo != nullptr && !Redirect(1, start.outputTo)) return false;
+    if (start.errorsTo != nullptr && !Redirect(2, start.errorsTo)) return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if ((start.closedStreams & (1 << fd)) != 0) close(fd);
+    }
     if (start.fileSizeLimit != RLIM_INFINITY) {
         const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
         if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
     }
     return start.uid == 0 || (setgroups(0, nullptr) == 0 && setgid(start.uid) == 0 && setuid(start.uid) == 0);
+}
+
+// Standard streams closed (bit n for descriptor n) or sent to files.
+Start Streams(int closed, const char* outputTo = nullptr, const char* errorsTo = nullptr) {
+    Start start;
+    start.closedStreams = closed;
+    start.outputTo = outputTo;
+    start.errorsTo = errorsTo;
+    return start;
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
@@ -597,7 +620,45 @@ INSTANTIATE_TEST_SUITE_P(
                  OldNetlistStays(dir, r);
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },
-             Start{0, 200, false}}),
+             Start{0, 200, false}},
+        // Closed standard streams are given the null device at start: no
+        // file the run opens takes their place.
+        Case{"standard_error_closed", kPlainDesign, "json", kWithLog, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_EQ(std::string::npos, ReadFileOr(dir / "out.net", "").find("Initializing"));
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));  // once
+             },
+             Streams(1 << 2)},
+        Case{"standard_output_closed_under_the_netlist", kPlainDesign, "json",
+             {"{design}", "-o", "-", "--log", "{dir}/run.log"}, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));
+                 EXPECT_EQ("Initializing\nDone\n", r.err);
+             },
+             Streams(1 << 1)},
+        Case{"all_three_closed", kPlainDesign, "json", kWithLog, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));
+             },
+             Streams(7)},
+        Case{"standard_input_closed_as_the_design", kPlainDesign, "json",
+             {"-", "-o", "{out}", "--log", "{dir}/run.log"}, 2, "(standard input)", {}, RefusedInOneLine, Streams(1)},
+        // A stream that cannot take what is written to it: nothing is put in
+        // place, and the reason goes where it can still be read.
+        Case{"standard_output_full_under_the_netlist", kPlainDesign, "json", {"{design}", "-o", "-"}, 2,
+             "-: cannot write the netlist: No space left on device", {}, OldNetlistStays,
+             Streams(0, "/dev/full")},
+        Case{"standard_error_full", kPlainDesign, "json", kWithLog, 2, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\nstandard error: cannot write the session log: No space left on "
+                           "device\n",
+                           ReadFileOr(dir / "run.log", ""));
+             },
+             Streams(0, nullptr, "/dev/full")}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
