@@ -173,6 +173,14 @@ std::string SexprWith(const std::string& comps, const std::string& nets) {
 }
 std::string SexprComp(const std::string& ref) { return "  (comp (ref \"" + ref + "\") (value \"10k\"))\n"; }
 
+// A component KiCad keeps off the board.
+std::string SexprOffBoard(const std::string& ref) {
+    return "  (comp (ref \"" + ref + "\") (value \"X\") (property (name \"exclude_from_board\")))\n";
+}
+// Nets of U1 and R1: the one U1 alone is on would be left out with it.
+const std::string kTwoNetsOfU1 =
+    SexprNetOf("1", "OUT", SexprNode("U1", "1") + SexprNode("R1", "1")) + SexprNetOf("2", "GND", SexprNode("U1", "2"));
+
 // The project file the --rules rows read, {dir}/p.kicad_pro.
 std::function<bool(const fs::path&)> WithProject(const std::string& project) {
     return [project](const fs::path& dir) {
@@ -400,6 +408,41 @@ INSTANTIATE_TEST_SUITE_P(
              Xml("<components><comp ref=\"R1\"/>\n<comp ref=\"R1\"/></components>"), "xml", kPlain, 2,
              "design.xml:4:12: reference \"R1\" is given to two components (the first at 3:24)", {}, OldNetlistStays,
              {}},
+        // References are unique before anything is left out: a part kept
+        // off the board never takes the pins of the kept part of its
+        // reference, whichever comes first, in either KiCad form.
+        Case{"kicad_reference_of_a_part_off_the_board_given_again_after_it",
+             SexprWith(SexprOffBoard("U1") + SexprComp("U1") + SexprComp("R1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:4:14: reference \"U1\" is given to two components (the first at 3:14)", {}, OldNetlistStays,
+             {}},
+        Case{"kicad_reference_of_a_part_off_the_board_given_before_it",
+             SexprWith(SexprComp("U1") + SexprOffBoard("U1") + SexprComp("R1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:4:14: reference \"U1\" is given to two components (the first at 3:14)", {}, OldNetlistStays,
+             {}},
+        Case{"kicad_reference_of_two_parts_off_the_board",
+             SexprWith(SexprComp("R1") + SexprOffBoard("U1") + SexprOffBoard("U1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:5:14: reference \"U1\" is given to two components (the first at 4:14)", {}, OldNetlistStays,
+             {}},
+        Case{"xml_reference_of_a_part_off_the_board_given_again_after_it",
+             Xml("<components><comp ref=\"U1\"><property name=\"exclude_from_board\"/></comp>\n<comp ref=\"U1\"/>"
+                 "</components>"),
+             "xml", kPlain, 2, "design.xml:4:12: reference \"U1\" is given to two components (the first at 3:24)", {},
+             OldNetlistStays, {}},
+        Case{"xml_reference_of_a_part_off_the_board_given_before_it",
+             Xml("<components><comp ref=\"U1\"/>\n<comp ref=\"U1\"><property name=\"exclude_from_board\"/></comp>"
+                 "</components>"),
+             "xml", kPlain, 2, "design.xml:4:12: reference \"U1\" is given to two components (the first at 3:24)", {},
+             OldNetlistStays, {}},
+        // A part off the board without a reference owns no pins: the pins
+        // without one are still told.
+        Case{"kicad_part_off_the_board_without_reference",
+             SexprWith(SexprComp("R1") + SexprOffBoard(""),
+                       SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("", "2"))),
+             "net", kNoArticle, 1, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_NE(std::string::npos, r.err.find("Error: Net A has a pin without a reference")) << r.err;
+                 Holds({"\r\nA : 'R1' 1; '' 2; \r\n"})(dir, r);
+             }, {}},
         // XML's rules where the two XML readers once let a thing pass.
         Case{"xml_comment_markers_in_attribute_values",
              Xml("<components><comp ref=\"<!--\" a=\"&#0;\" b=\"-->\"/></components>"), "xml", kPlain, 2,
