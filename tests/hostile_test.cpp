@@ -664,6 +664,19 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },
              Start{0, 200, false}},
+        // The command line's words: a message quotes them escaped, and an
+        // empty value after '=' never takes the next word for its own.
+        Case{"usage_message_forging_a_line", kPlainDesign, "json", {"{design}", "-o", "{out}", "x\nDone\x1b[2J"}, 2,
+             "more than one design file given ('", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+                 EXPECT_NE(std::string::npos, r.err.find("'x\\nDone\\x1B[2J'")) << r.err;
+             }, {}},
+        Case{"empty_output_value_takes_no_next_word", kPlainDesign, "json", {"--output=", "{out}", "{design}"}, 2,
+             "--output needs a FILE: nothing follows its '='", {}, OldNetlistStays, {}},
+        Case{"empty_rules_value_takes_no_next_word", kPlainDesign, "json", {"-o", "{out}", "--rules=", "{design}"}, 2,
+             "--rules needs a FILE.kicad_pro: nothing follows its '='", {}, OldNetlistStays, {}},
         // Closed standard streams are given the null device at start: no
         // file the run opens takes their place.
         Case{"standard_error_closed", kPlainDesign, "json", kWithLog, 0, "", {},

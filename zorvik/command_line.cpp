@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <unordered_set>
+
 namespace zorvik {
 
 bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, std::string& error) {
@@ -43,6 +45,7 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
     if (!SplitCommandLine(text, words, error)) return false;
     bool haveDesign = false;
     bool haveLog = false;
+    std::unordered_set<std::string> fieldsGiven;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "--log") {
@@ -65,7 +68,8 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
                 error = "bad command line: --part-number-field needs a field name";
                 return false;
             }
-            arguments.partNumberFields.push_back(words[++i]);
+            // A field named again adds nothing to try: it is tried once.
+            if (fieldsGiven.insert(words[++i]).second) arguments.partNumberFields.push_back(words[i]);
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;
