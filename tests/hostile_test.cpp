@@ -32,6 +32,7 @@ struct Start {
     int closedStreams = 0;              // bit n: descriptor n closed, as n>&- and <&- do
     const char* outputTo = nullptr;     // standard output sent to this file, as >FILE does
     const char* errorsTo = nullptr;     // standard error sent to this file, as 2>FILE does
+    const char* folder = nullptr;       // run in this folder of the row's; nullptr: elsewhere
 };
 
 // Sends descriptor `fd` to `path`.
@@ -67,8 +68,16 @@ Start Streams(int closed, const char* outputTo = nullptr, const char* errorsTo =
     return start;
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {}) {
-    return RunProgram(TARVEX_CLI, args, scratch, {}, {}, ApplyStart, &start);
+ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {},
+                   const fs::path& folder = {}) {
+    return RunProgram(TARVEX_CLI, args, scratch, folder, {}, ApplyStart, &start);
+}
+
+// Run in `folder` of the row's.
+Start InFolder(const char* folder) {
+    Start start;
+    start.folder = folder;
+    return start;
 }
 
 std::string LastLine(const std::string& text) {
@@ -181,6 +190,36 @@ std::string SexprOffBoard(const std::string& ref) {
 const std::string kTwoNetsOfU1 =
     SexprNetOf("1", "OUT", SexprNode("U1", "1") + SexprNode("R1", "1")) + SexprNetOf("2", "GND", SexprNode("U1", "2"));
 
+// A KiCad netlist whose root schematic is `source`, of one net A.
+std::string SexprFromSource(const std::string& source) {
+    return "(export (version \"E\")\n (design (source \"" + source + "\"))\n (components\n" + SexprComp("R1") +
+           " )\n (nets\n" + SexprNetOf("1", "A", SexprNode("R1", "1")) + "))\n";
+}
+const std::vector<std::string> kProjectRules = {"{design}", "-o", "{out}", "--project-rules", "--no-article"};
+std::string ProjectOfClearance(const std::string& clearance) {
+    return R"({"meta":{"version":3},"net_settings":{"classes":[{"name":"P","clearance":)" + clearance +
+           R"(}],"netclass_assignments":{"A":"P"}}})";
+}
+// The project the netlist's hw/ names, and a project of another clearance in
+// the same place under `folder`, where the tool is run.
+std::function<bool(const fs::path&)> ProjectsBesideAndIn(const std::string& folder) {
+    return [folder](const fs::path& dir) {
+        fs::create_directories(dir / "hw");
+        fs::create_directories(dir / folder / "hw");
+        WriteFile(dir / "hw" / "design.kicad_pro", ProjectOfClearance("0.3"));
+        WriteFile(dir / folder / "hw" / "design.kicad_pro", ProjectOfClearance("0.9"));
+        return true;
+    };
+}
+void ClearanceOfTheNetlistsProject(const fs::path& dir, const ToolResult& r) {
+    EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("A (option='clearance:0.3 class:P')"))
+        << ReadFileOr(dir / "out.net", "");
+    const std::string used = (dir / "design.net").string() +
+                             ": --project-rules: the net classes are those of the KiCad project " +
+                             (dir / "hw" / "design.kicad_pro").string() + "\n";
+    EXPECT_EQ(0u, r.err.find(used)) << r.err;
+}
+
 // The project file the --rules rows read, {dir}/p.kicad_pro.
 std::function<bool(const fs::path&)> WithProject(const std::string& project) {
     return [project](const fs::path& dir) {
@@ -242,7 +281,7 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         }
         args.push_back(a);
     }
-    const ToolResult r = RunTool(args, scratch.path(), c.start);
+    const ToolResult r = RunTool(args, scratch.path(), c.start, c.start.folder ? dir / c.start.folder : fs::path());
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
@@ -677,6 +716,36 @@ INSTANTIATE_TEST_SUITE_P(
              "--output needs a FILE: nothing follows its '='", {}, OldNetlistStays, {}},
         Case{"empty_rules_value_takes_no_next_word", kPlainDesign, "json", {"-o", "{out}", "--rules=", "{design}"}, 2,
              "--rules needs a FILE.kicad_pro: nothing follows its '='", {}, OldNetlistStays, {}},
+        // --project-rules finds a project the netlist names by a relative
+        // path from the netlist's folder, wherever the tool is run, says
+        // which one it used, and refuses one that is not a file.
+        Case{"project_rules_relative_source_run_from_one_folder", SexprFromSource("hw/design.kicad_sch"), "net",
+             kProjectRules, 0, "design.net: --project-rules: the net classes are those of the KiCad project ",
+             ProjectsBesideAndIn("a"), ClearanceOfTheNetlistsProject, InFolder("a")},
+        Case{"project_rules_relative_source_run_from_another_folder", SexprFromSource("hw/design.kicad_sch"), "net",
+             kProjectRules, 0, "/hw/design.kicad_pro", ProjectsBesideAndIn("b"), ClearanceOfTheNetlistsProject,
+             InFolder("b")},
+        Case{"project_rules_project_is_a_folder", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a folder, not a project file; name the project file with --rules FILE.kicad_pro",
+             [](const fs::path& dir) { return fs::create_directory(dir / "design.kicad_pro"); }, OldNetlistStays, {}},
+        Case{"project_rules_project_is_a_fifo", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a FIFO (a named pipe), not a project file",
+             [](const fs::path& dir) { return mkfifo((dir / "design.kicad_pro").c_str(), 0666) == 0; }, OldNetlistStays,
+             {}},
+        Case{"project_rules_project_is_a_device", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a device, not a project file",
+             [](const fs::path& dir) {
+                 fs::create_symlink("/dev/null", dir / "design.kicad_pro");
+                 return true;
+             },
+             OldNetlistStays, {}},
+        Case{"project_rules_project_is_a_link_loop", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro cannot be read: its symbolic links loop",
+             [](const fs::path& dir) {
+                 fs::create_symlink("design.kicad_pro", dir / "design.kicad_pro");
+                 return true;
+             },
+             OldNetlistStays, {}},
         // Closed standard streams are given the null device at start: no
         // file the run opens takes their place.
         Case{"standard_error_closed", kPlainDesign, "json", kWithLog, 0, "", {},

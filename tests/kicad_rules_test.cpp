@@ -462,7 +462,12 @@ TEST(KicadDialog, ReadmeLineWorksForKicad6AndAProjectNamedWithADot) {
         ASSERT_TRUE(options.count(net)) << net;
         EXPECT_EQ("clearance:0.3 trackwidth:0.6 class:power", options.at(net)) << net;
     }
-    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, 18));
+    // The log says which project the classes came from, then the run's own.
+    const std::string used = (folder / "amp.xml").string() +
+                             ": --project-rules: the net classes are those of the KiCad project " +
+                             (folder / "amp.v2.kicad_pro").string() + "\n";
+    EXPECT_EQ(used + "Initializing\nDone\n",
+              ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, used.size() + 18));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     // The XML and KiCad's own netlist of the same design give one netlist.
     const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),

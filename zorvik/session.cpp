@@ -72,6 +72,9 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }
+    // Which project the rules came from is a line of the log file too, as it
+    // is of standard error: a log read later says what the run used.
+    if (args.projectRules) log_.writeFileLine(ProjectUsedLine(args.design, design_.projectFile));
     designPath_ = args.design;
     partNumberFields_ = args.partNumberFields;
     if (memoryNetlist_ != nullptr) {
