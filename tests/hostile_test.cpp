@@ -33,6 +33,7 @@ struct Start {
     const char* outputTo = nullptr;     // standard output sent to this file, as >FILE does
     const char* errorsTo = nullptr;     // standard error sent to this file, as 2>FILE does
     const char* folder = nullptr;       // run in this folder of the row's; nullptr: elsewhere
+    const char* input = nullptr;        // standard input from this file of the row's; nullptr: /dev/null
 };
 
 // Sends descriptor `fd` to `path`.
@@ -69,8 +70,15 @@ Start Streams(int closed, const char* outputTo = nullptr, const char* errorsTo =
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {},
-                   const fs::path& folder = {}) {
-    return RunProgram(TARVEX_CLI, args, scratch, folder, {}, ApplyStart, &start);
+                   const fs::path& folder = {}, const fs::path& input = {}) {
+    return RunProgram(TARVEX_CLI, args, scratch, folder, input, ApplyStart, &start);
+}
+
+// Standard input from `file` of the row's.
+Start FromInput(const char* file) {
+    Start start;
+    start.input = file;
+    return start;
 }
 
 // Run in `folder` of the row's.
@@ -281,7 +289,8 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         }
         args.push_back(a);
     }
-    const ToolResult r = RunTool(args, scratch.path(), c.start, c.start.folder ? dir / c.start.folder : fs::path());
+    const ToolResult r = RunTool(args, scratch.path(), c.start, c.start.folder ? dir / c.start.folder : fs::path(),
+                                 c.start.input ? dir / c.start.input : fs::path());
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
@@ -746,6 +755,45 @@ INSTANTIATE_TEST_SUITE_P(
                  return true;
              },
              OldNetlistStays, {}},
+        // Smaller edges of part numbers, parts off the board and designs.
+        Case{"part_number_field_given_again_is_tried_once", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "MPN", "--part-number-field", "MPN",
+              "--part-number-field=MPN"},
+             0, "design.net: no component has a \"Part Number\" property nor a value in the field MPN, so", {},
+             NewNetlistWithoutControls, {}},
+        Case{"part_number_notice_of_standard_input", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"-", "-o", "{out}", "--part-number-field", "MPN"}, 0,
+             "(standard input): no component has a \"Part Number\" property nor a value in the field MPN", {},
+             NewNetlistWithoutControls, FromInput("design.net")},
+        Case{"project_rules_of_standard_input", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"-", "-o", "{out}", "--project-rules"}, 2,
+             "(standard input): --project-rules: the design names no KiCad root schematic", {}, OldNetlistStays,
+             FromInput("design.net")},
+        Case{"part_number_field_value_is_the_components_value", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "Value"}, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_EQ("Initializing\nDone\n", r.err);
+                 Holds({".cmp (art='10k',dev='10k',typ='10k') 'R1' "})(dir, r);
+             }, {}},
+        Case{"part_number_field_not_utf8", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "MP\xffN"}, 2,
+             "a --part-number-field name is not UTF-8, so no KiCad field has it", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(std::string::npos, r.err.find('\xff')) << r.err;
+             }, {}},
+        Case{"every_part_kept_off_the_board", SexprWith(SexprOffBoard("U1"), kTwoNetsOfU1), "net", kNoArticle, 1, "",
+             {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_NE(std::string::npos, r.err.find("\nError: Every component of the design is kept off the board in "
+                                                         "KiCad (exclude_from_board), so the netlist has none. Please "
+                                                         "correct this\n")) << r.err;
+                 Holds({"| 0 components"})(dir, r);
+             }, {}},
+        Case{"own_netlist_as_the_design", SmallNetlist("10k"), "tnl", kPlain, 2,
+             "design.tnl: a netlist in the format this tool writes, not a design; tarvexnet-cli diff compares two "
+             "netlists",
+             {}, OldNetlistStays, {}},
         // Closed standard streams are given the null device at start: no
         // file the run opens takes their place.
         Case{"standard_error_closed", kPlainDesign, "json", kWithLog, 0, "", {},

@@ -2,7 +2,22 @@
 
 #include <unordered_set>
 
+#include "run/utf8.h"
+
 namespace zorvik {
+namespace {
+
+bool IsUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = Utf8Length(bytes, text.size(), at);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, std::string& error) {
     words.clear();
@@ -66,6 +81,12 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
         } else if (w == "--part-number-field") {
             if (i + 1 >= words.size() || words[i + 1].empty()) {
                 error = "bad command line: --part-number-field needs a field name";
+                return false;
+            }
+            // KiCad's field names are UTF-8, as the readers check: a name
+            // that is not could match none, and could not be shown.
+            if (!IsUtf8(words[i + 1])) {
+                error = "bad command line: a --part-number-field name is not UTF-8, so no KiCad field has it";
                 return false;
             }
             // A field named again adds nothing to try: it is tried once.

@@ -115,6 +115,14 @@ std::optional<SourceFault> CheckKicadContent(std::string_view text, const Compon
         faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
     }
     faults.skip(places.unreferencedCount - places.unreferenced.size());
+    // A board of nothing is written, as KiCad would hand it over, but never
+    // passed off as a good one.
+    if (places.offBoard > 0 && design.componentCount() == 0) {
+        faults.add([] {
+            return std::string("Every component of the design is kept off the board in KiCad (exclude_from_board), "
+                               "so the netlist has none");
+        });
+    }
 
     // Each pin once in its net, of a component the design has, with a
     // number or a name to connect it by. A pin listed twice is the same

@@ -411,6 +411,7 @@ void KicadMapping::takeComponents() {
                 m.offBoardPlaces.emplace_back(design.view(m.store.make(kc.ref, blanked)), kc.at);
             }
             ++m.offBoardParts;
+            ++m.componentPlaces.offBoard;
             continue;
         }
         Component c;
