@@ -9,11 +9,12 @@ is the median of several runs of whole processes, which take turns on one
 processor; a ratio of two of them is the median of the ratios of the rounds,
 in which they ran side by side.
 
-Last, two JSON shapes whose cost once grew faster than the file: one
-component with a million properties, and 10 MB of empty components.
+Then two JSON shapes whose cost once grew faster than the file: one
+component with a million properties, and 10 MB of empty components. Last,
+--rules over up to 100 000 nets and 10 000 net classes.
 
     bench.py BUILD_DIR [--runs N] [--sizes 10000,20000,...] [--kicad-only]
-             [--shapes-only [--reader-before PATH]]
+             [--shapes-only [--reader-before PATH]] [--classes-only]
 
 --reader-before PATH reads the JSON shapes with a second reader too (an
 older tarvexnet-read-design), in the same rounds, for before and after.
@@ -96,6 +97,7 @@ def main():
     parser.add_argument("--kicad-only", action="store_true", help="only the KiCad readers")
     parser.add_argument("--shapes-only", action="store_true", help="only the JSON shapes")
     parser.add_argument("--reader-before", help="an older reader for the JSON shapes, run beside")
+    parser.add_argument("--classes-only", action="store_true", help="only the class matching of --rules")
     args = parser.parse_args()
     build = args.build
     # Every process runs on the same processor, the last one allowed: on
@@ -118,6 +120,9 @@ def main():
         return
     if args.shapes_only:
         measure_json_shapes(reader, args.reader_before, work, args.runs)
+        return
+    if args.classes_only:
+        measure_class_matching(cli, work, args.runs)
         return
     header = ("components", "nets", "pins", "MB", "floor s", "read s", "run s", "run/read",
               "read/floor", "MB/s", "peak MB", "peak/MB", "python s", "python/read")
@@ -150,6 +155,7 @@ def main():
     measure_diff_shapes(cli, work, args.runs)
     measure_kicad(reader, gen, work, args.runs)
     measure_json_shapes(reader, args.reader_before, work, args.runs)
+    measure_class_matching(cli, work, args.runs)
 
 
 def measure_json_shapes(reader, before, work, runs):
@@ -317,6 +323,50 @@ def measure_kicad(reader, gen, work, runs):
             values = (f"{sizes[k]:.1f}", f"{t:.3f}", f"{sizes[k] / t:.0f}", f"{speed:.2f}", f"{m:.0f}",
                       f"{m / sizes[k]:.2f}")
             print(f"{name:<50}" + " ".join(f"{v:>9}" for v in values), flush=True)
+
+
+def class_matching_files(work, nets, classes, pattern):
+    """A JSON design of `nets` nets N0, N1, ... (no pins) and a KiCad 9
+    project of `classes` classes C0, C1, ..., class i matched by
+    pattern(i); both written once."""
+    design = os.path.join(work, f"classes-nets-{nets}.json")
+    if not os.path.exists(design):
+        with open(design, "w") as out:
+            json.dump({"nets": [{"name": f"N{i}"} for i in range(nets)]}, out)
+    kind = pattern("#")
+    project = os.path.join(work, f"classes-{classes}-{kind.replace('*', 'star').replace('#', 'i')}.kicad_pro")
+    with open(project, "w") as out:
+        json.dump({"meta": {"version": 4}, "net_settings": {
+            "classes": [{"name": f"C{i}", "clearance": 0.1 + i % 7 / 100, "priority": i % 13}
+                        for i in range(classes)],
+            "netclass_patterns": [{"netclass": f"C{i}", "pattern": pattern(i)} for i in range(classes)]}}, out)
+    return design, project
+
+
+def measure_class_matching(cli, work, runs):
+    """A whole run with --rules over many nets and many classes, each class
+    with one name pattern (KiCad 9: every class that matches, by priority):
+    the time grows with nets times classes at most, and where patterns are
+    plain names or start with plain characters, with the nets alone."""
+    print()
+    cases = [
+        ("10 000 nets, 250 classes, every one matches (*)", 10000, 250, lambda i: "*"),
+        ("10 000 nets, 500 classes, every one matches (*)", 10000, 500, lambda i: "*"),
+        ("10 000 nets, 1000 classes, every one matches (*)", 10000, 1000, lambda i: "*"),
+        ("100 000 nets, 10 000 classes, plain names, none match", 100000, 10000, lambda i: f"X{i}"),
+        ("100 000 nets, 10 000 classes, plain names, a net each", 100000, 10000, lambda i: f"N{i * 10}"),
+        ("100 000 nets, 10 000 classes, X<i>_* (none match)", 100000, 10000, lambda i: f"X{i}_*"),
+        ("100 000 nets, 10 000 classes, N<i>* (1 to 11 111 nets each)", 100000, 10000, lambda i: f"N{i}*"),
+        ("100 000 nets, 10 000 classes, every one matches (*)", 100000, 10000, lambda i: "*"),
+    ]
+    print(f"{'class matching (--rules, a whole run)':<62}{'run s':>9}{'peak MB':>9}")
+    for name, nets, classes, pattern in cases:
+        design, project = class_matching_files(work, nets, classes, pattern)
+        output = os.path.join(work, "classes.net")
+        # The slowest rows are measured fewer times.
+        rounds = runs if nets * classes <= 10 ** 8 else max(1, min(runs, 3))
+        (samples,) = measure_side_by_side([[cli, "-o", output, design, "--rules", project]], rounds)
+        print(f"{name:<62}{median_time(samples):>9.3f}{median_memory(samples):>9.0f}", flush=True)
 
 
 if __name__ == "__main__":

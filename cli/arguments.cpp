@@ -67,6 +67,74 @@ std::string Worded(const CLI::ParseError& e, const std::vector<OptionRow>& rows)
     return std::string(what);
 }
 
+// The row of `name` ("--output", or "-o" for a short name); nullptr for a
+// name the table does not have.
+const OptionRow* RowNamed(std::string_view name, const std::vector<OptionRow>& rows) {
+    for (const OptionRow& row : rows) {
+        if (name == row.name || (row.shortName != 0 && name.size() == 2 && name[0] == '-' && name[1] == row.shortName)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// A value written after '=' in the word of its option: "--part-number-field=-MPN".
+struct AttachedValue {
+    const OptionRow* row;
+    std::string value;
+};
+
+// The words CLI11 would read otherwise than they were meant, read first:
+// "--output=" with nothing after the '=' (CLI11 would take the next word as
+// its value), "--help=x", "-q=1" (a switch given a value). Values written
+// after '=' are kept in `attached`: they are taken as typed, even where
+// they start with '-'.
+bool ReadAttachedValues(const std::vector<std::string>& words, const std::vector<OptionRow>& rows,
+                        std::vector<AttachedValue>& attached, std::string& error) {
+    for (const std::string& word : words) {
+        if (word == "--") break;
+        const size_t equals = word.find('=');
+        const bool longName = word.starts_with("--") && equals != std::string::npos && equals > 2;
+        const bool shortName = !word.starts_with("--") && word.size() > 2 && word[0] == '-' && equals == 2;
+        if (!longName && !shortName) continue;
+        const std::string name = word.substr(0, equals);
+        if (name == "--help" || name == "-h" || name == "--version") {
+            error = name + " takes no value";
+            return false;
+        }
+        const OptionRow* row = RowNamed(name, rows);
+        if (row == nullptr) continue;  // an unknown option, named as such below
+        if (row->valueName == nullptr) {
+            error = name + " takes no value";
+            return false;
+        }
+        // A short option's value would be what follows the letter, '=' and
+        // all, as getopt has it: a file named "=x.tnl" is never what was meant.
+        if (shortName) {
+            error = word + ": write " + name + " " + word.substr(3) + " or " + row->name + "=" + word.substr(3);
+            return false;
+        }
+        if (equals + 1 == word.size()) {
+            error = name + " needs a " + row->valueName + ": nothing follows its '='";
+            return false;
+        }
+        attached.push_back({row, word.substr(equals + 1)});
+    }
+    return true;
+}
+
+// Whether `value` of `row` was written after '=', and so is taken as typed;
+// each attached value answers once.
+bool TakeAttached(std::vector<AttachedValue>& attached, const OptionRow* row, const std::string& value) {
+    for (auto it = attached.begin(); it != attached.end(); ++it) {
+        if (it->row == row && it->value == value) {
+            attached.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<OptionRow> NetlistSwitches() {
@@ -117,6 +185,8 @@ bool ParsedWords::has(const char* name) const {
 bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionRow>& rows,
                 ParsedWords& parsed, std::string& error) {
     parsed = ParsedWords{};
+    std::vector<AttachedValue> attached;
+    if (!ReadAttachedValues(words, rows, attached, error)) return false;
     CLI::App app;
     // The tool prints its own help and version, worded as the README has
     // them; CLI11 only says that they were asked for.
@@ -198,9 +268,18 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionR
             return false;
         }
         for (const std::string& value : given) {
-            // A value that reads as an option is an option whose value is missing.
-            if (value.empty() || (value.size() > 1 && value[0] == '-')) {
+            // A value that reads as an option is an option whose value is
+            // missing, unless it was written after the '='.
+            if (value.empty()) {
                 error = typed + " needs a " + row->valueName;
+                return false;
+            }
+            if (value.size() > 1 && value[0] == '-' && !TakeAttached(attached, row, value)) {
+                error = typed + " needs a " + row->valueName;
+                // A word that is no option of the line may be meant as the value.
+                if (RowNamed(value.substr(0, value.find('=')), rows) == nullptr) {
+                    error += " (one that starts with '-' is written " + typed + "=" + value + ")";
+                }
                 return false;
             }
             parsed.options.push_back({row, value, typed});

@@ -7,6 +7,7 @@
 #include "cli/diff_command.h"
 #include "generate/generate_netlist.h"
 #include "run/command_line.h"
+#include "run/escaped_text.h"
 #include "run/run_status.h"
 #include "run/system_files.h"
 #include "run/version.h"
@@ -56,8 +57,10 @@ constexpr const char* kHelp =
     "Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
     "(or warnings, with --werror), 2 nothing written. --check exits as the run would.\n";
 
+// What the line quotes of the words typed is shown with its control
+// characters escaped: a word cannot end the message or forge another line.
 bool UsageError(const std::string& problem, int& exitCode, std::ostream& err) {
-    err << "tarvexnet-cli: " << problem << "; see 'tarvexnet-cli --help'\n";
+    err << "tarvexnet-cli: " << EscapedText(problem) << "; see 'tarvexnet-cli --help'\n";
     exitCode = ExitNotWritten;
     return false;
 }
@@ -89,6 +92,19 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         out << "tarvexnet-cli " << kVersion << "\n";
         exitCode = ExitWritten;
         return false;
+    }
+    // A value that is not one of the words it may be is said before the
+    // design is missed: the design may be the word taken for that value.
+    const std::string* articleSourceGiven = words.value("--article-source");
+    const std::string articleSource = articleSourceGiven ? *articleSourceGiven : "part-number";
+    if (articleSource != "part-number" && articleSource != "article" && articleSource != "varenummer" &&
+        articleSource != "none") {
+        return UsageError("--article-source takes part-number, article, varenummer or none, not '" +
+                              articleSource + "'",
+                          exitCode, err);
+    }
+    if (const std::string* log = words.value("--log"); log != nullptr && *log == "-") {
+        return UsageError("--log takes a file; the session log goes to standard error in any case", exitCode, err);
     }
     if (words.operands.empty()) return UsageError("no design file given", exitCode, err);
     if (words.operands.size() > 1) {
@@ -123,13 +139,6 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     }
     if (request.rulesDefault && request.rulesFile.empty() && !request.projectRules) {
         return UsageError("--rules-default needs --rules FILE.kicad_pro or --project-rules", exitCode, err);
-    }
-    const std::string articleSource = words.has("--article-source") ? text("--article-source") : "part-number";
-    if (articleSource != "part-number" && articleSource != "article" && articleSource != "varenummer" &&
-        articleSource != "none") {
-        return UsageError("--article-source takes part-number, article, varenummer or none, not '" +
-                              articleSource + "'",
-                          exitCode, err);
     }
 
     RunOptionSet& o = request.options;

@@ -259,7 +259,7 @@ constexpr const char* kDiffHelp =
     "Exit status: 0 no change, 1 changes listed, 2 trouble.\n";
 
 int DiffUsage(const std::string& problem, std::ostream& err) {
-    err << "tarvexnet-cli diff: " << problem << "; see 'tarvexnet-cli diff --help'\n";
+    err << "tarvexnet-cli diff: " << Shown(problem) << "; see 'tarvexnet-cli diff --help'\n";
     return DiffTrouble;
 }
 

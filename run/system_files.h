@@ -6,6 +6,7 @@
 // is the same on both systems.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +69,19 @@ inline constexpr const char* kSeparators = "/";
 inline std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Descriptors 0, 1 and 2 that the program was started without are opened
+// on the null device, first thing: a file opened later would otherwise take
+// one of them, and what goes to that stream would land in it (the session
+// log in the netlist). Answers false when one could not be opened.
+inline bool OpenClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) return false;  // the lowest free descriptor is this one
+    }
+    return true;
 }
 
 // Memory of `bytes` at a multiple of `alignment`, freed with std::free.

@@ -180,6 +180,64 @@ TEST(CommandLine, UsageMessages) {
     for (const Case& c : cases) Check(f, c);
 }
 
+// Where CLI11 alone would read a word otherwise than it was meant: an empty
+// value after '=' never takes the next word, a switch takes no value, a
+// value that starts with '-' is written after '=', and every word a message
+// quotes is shown with its control characters escaped.
+TEST(CommandLine, OptionEdges) {
+    const Fixtures f;
+    const Case cases[] = {
+        {"empty output after '='", {"--output=", "a.tnl", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --output needs a FILE: nothing follows its '='" + kSeeHelp, ""},
+        {"empty rules after '='", {"-o", "x.tnl", "--rules=", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --rules needs a FILE.kicad_pro: nothing follows its '='" + kSeeHelp, ""},
+        {"empty field after '='", {"-o", "x.tnl", "--part-number-field=", "board.net"}, nullptr, 2,
+         "tarvexnet-cli: --part-number-field needs a FIELD: nothing follows its '='" + kSeeHelp, ""},
+        {"help with a value", {"--help=x"}, nullptr, 2, "tarvexnet-cli: --help takes no value" + kSeeHelp, ""},
+        {"version with a value", {"--version=1", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --version takes no value" + kSeeHelp, ""},
+        {"short switch with a value", {"diff", "-q=1", "a.tnl", "b.tnl"}, nullptr, 2,
+         "tarvexnet-cli diff: -q takes no value" + kSeeDiffHelp, ""},
+        {"short option with '='", {"-o=x.tnl", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: -o=x.tnl: write -o x.tnl or --output=x.tnl" + kSeeHelp, ""},
+        {"article source taking the design", {"-o", "x.tnl", "--article-source", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --article-source takes part-number, article, varenummer or none, not 'good.json'" + kSeeHelp,
+         ""},
+        {"field that starts with '-' as the next word", {"-o", "x.tnl", "--part-number-field", "-MPN", "board.net"},
+         nullptr, 2,
+         "tarvexnet-cli: --part-number-field needs a FIELD (one that starts with '-' is written "
+         "--part-number-field=-MPN)" + kSeeHelp,
+         ""},
+        {"log on standard error", {"-o", "x.tnl", "--log", "-", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --log takes a file; the session log goes to standard error in any case" + kSeeHelp, ""},
+        {"line break in an operand", {"-o", "x.tnl", "good.json", "x\nDone"}, nullptr, 2,
+         "tarvexnet-cli: more than one design file given ('good.json' and 'x\\nDone')" + kSeeHelp, ""},
+        {"escape in a value", {"-o", "x.tnl", "--article-source", "\x1b[31m", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: --article-source takes part-number, article, varenummer or none, not '\\x1B[31m'" +
+             kSeeHelp,
+         ""},
+        {"line break in an unknown option", {"--x\rDone", "good.json"}, nullptr, 2,
+         "tarvexnet-cli: unknown option '--x\\rDone'" + kSeeHelp, ""},
+        {"line break in a diff operand", {"diff", "a.tnl", "b\nDone", "c"}, nullptr, 2,
+         "tarvexnet-cli diff: more than two files given ('a.tnl', 'b\\nDone', 'c')" + kSeeDiffHelp, ""},
+    };
+    for (const Case& c : cases) Check(f, c);
+}
+
+// A field named with '=' may start with '-'; one named again is tried once.
+TEST(CommandLine, PartNumberFieldsAsTyped) {
+    const Fixtures f;
+    const Case cases[] = {
+        {"field that starts with '-'", {"--check", "--part-number-field=-MPN", "board.net"}, nullptr, 0,
+         "board.net: no component has a \"Part Number\" property nor a value in the field -MPN, so", ""},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = f.Run(c.args, c.input);
+        EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+}
+
 // diff reads its switches wherever they stand, and the run switches with a
 // value take that value.
 TEST(CommandLine, DiffSwitchesAnywhere) {

@@ -31,8 +31,18 @@ struct Start {
     bool errorsToOutput = false;        // standard error sent where standard output goes, as 2>&1 does
     const char* temporaryFolder = nullptr;  // TMPDIR, when given
     bool designOnInput = false;             // standard input reads the design file, as < design does
+    int closedStreams = 0;                  // bit n: descriptor n closed, as n>&- and <&- do
     const char* outputTo = nullptr;         // standard output opened on this file; "": closed, as >&- does
+    const char* errorsTo = nullptr;         // standard error sent to this file, as 2>FILE does
+    const char* folder = nullptr;           // run in this folder of the row's; nullptr: elsewhere
+    const char* input = nullptr;            // standard input from this file of the row's; nullptr: /dev/null
 };
+
+// Sends descriptor `fd` to `path`.
+bool Redirect(int fd, const char* path) {
+    const int opened = open(path, O_WRONLY);
+    return opened >= 0 && dup2(opened, fd) == fd && close(opened) == 0;
+}
 
 // In the tool's process, before it starts: the limit, the user and the
 // streams of `start`.
@@ -46,6 +56,10 @@ bool ApplyStart(const void* argument) {
         if (fd < 0 || dup2(fd, 1) < 0) return false;
         close(fd);
     }
+    if (start.errorsTo != nullptr && !Redirect(2, start.errorsTo)) return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if ((start.closedStreams & (1 << fd)) != 0) close(fd);
+    }
     if (start.fileSizeLimit != RLIM_INFINITY) {
         const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
         if (start.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
@@ -54,9 +68,32 @@ bool ApplyStart(const void* argument) {
     return start.uid == 0 || (setgroups(0, nullptr) == 0 && setgid(start.uid) == 0 && setuid(start.uid) == 0);
 }
 
+// Standard streams closed (bit n for descriptor n) or sent to files.
+Start Streams(int closed, const char* outputTo = nullptr, const char* errorsTo = nullptr) {
+    Start start;
+    start.closedStreams = closed;
+    start.outputTo = outputTo;
+    start.errorsTo = errorsTo;
+    return start;
+}
+
 ToolResult RunTool(const std::vector<std::string>& args, const fs::path& scratch, const Start& start = {},
-                   const fs::path& input = {}) {
-    return RunProgram(TARVEX_CLI, args, scratch, {}, input, ApplyStart, &start);
+                   const fs::path& folder = {}, const fs::path& input = {}) {
+    return RunProgram(TARVEX_CLI, args, scratch, folder, input, ApplyStart, &start);
+}
+
+// Standard input from `file` of the row's.
+Start FromInput(const char* file) {
+    Start start;
+    start.input = file;
+    return start;
+}
+
+// Run in `folder` of the row's.
+Start InFolder(const char* folder) {
+    Start start;
+    start.folder = folder;
+    return start;
 }
 
 std::string LastLine(const std::string& text) {
@@ -161,6 +198,44 @@ std::string SexprWith(const std::string& comps, const std::string& nets) {
 }
 std::string SexprComp(const std::string& ref) { return "  (comp (ref \"" + ref + "\") (value \"10k\"))\n"; }
 
+// A component KiCad keeps off the board.
+std::string SexprOffBoard(const std::string& ref) {
+    return "  (comp (ref \"" + ref + "\") (value \"X\") (property (name \"exclude_from_board\")))\n";
+}
+// Nets of U1 and R1: the one U1 alone is on would be left out with it.
+const std::string kTwoNetsOfU1 =
+    SexprNetOf("1", "OUT", SexprNode("U1", "1") + SexprNode("R1", "1")) + SexprNetOf("2", "GND", SexprNode("U1", "2"));
+
+// A KiCad netlist whose root schematic is `source`, of one net A.
+std::string SexprFromSource(const std::string& source) {
+    return "(export (version \"E\")\n (design (source \"" + source + "\"))\n (components\n" + SexprComp("R1") +
+           " )\n (nets\n" + SexprNetOf("1", "A", SexprNode("R1", "1")) + "))\n";
+}
+const std::vector<std::string> kProjectRules = {"{design}", "-o", "{out}", "--project-rules", "--no-article"};
+std::string ProjectOfClearance(const std::string& clearance) {
+    return R"({"meta":{"version":3},"net_settings":{"classes":[{"name":"P","clearance":)" + clearance +
+           R"(}],"netclass_assignments":{"A":"P"}}})";
+}
+// The project the netlist's hw/ names, and a project of another clearance in
+// the same place under `folder`, where the tool is run.
+std::function<bool(const fs::path&)> ProjectsBesideAndIn(const std::string& folder) {
+    return [folder](const fs::path& dir) {
+        fs::create_directories(dir / "hw");
+        fs::create_directories(dir / folder / "hw");
+        WriteFile(dir / "hw" / "design.kicad_pro", ProjectOfClearance("0.3"));
+        WriteFile(dir / folder / "hw" / "design.kicad_pro", ProjectOfClearance("0.9"));
+        return true;
+    };
+}
+void ClearanceOfTheNetlistsProject(const fs::path& dir, const ToolResult& r) {
+    EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("A (option='clearance:0.3 class:P')"))
+        << ReadFileOr(dir / "out.net", "");
+    const std::string used = (dir / "design.net").string() +
+                             ": --project-rules: the net classes are those of the KiCad project " +
+                             (dir / "hw" / "design.kicad_pro").string() + "\n";
+    EXPECT_EQ(0u, r.err.find(used)) << r.err;
+}
+
 // The project file the --rules rows read, {dir}/p.kicad_pro.
 std::function<bool(const fs::path&)> WithProject(const std::string& project) {
     return [project](const fs::path& dir) {
@@ -236,7 +311,9 @@ TEST_P(HostileTest, RefusedOrMadeHarmless) {
         outputTo.replace(at, 5, dir.string());
         start.outputTo = outputTo.c_str();
     }
-    const ToolResult r = RunTool(args, scratch.path(), start, start.designOnInput ? design : fs::path());
+    const fs::path input = start.designOnInput ? design : start.input != nullptr ? dir / start.input : fs::path();
+    const ToolResult r = RunTool(args, scratch.path(), start, start.folder != nullptr ? dir / start.folder : fs::path(),
+                                 input);
     EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
     if (!c.message.empty()) {
         const std::string& errors = c.start.errorsToOutput ? r.out : r.err;
@@ -459,6 +536,41 @@ INSTANTIATE_TEST_SUITE_P(
              Xml("<components><comp ref=\"R1\"/>\n<comp ref=\"R1\"/></components>"), "xml", kPlain, 2,
              "design.xml:4:12: reference \"R1\" is given to two components (the first at 3:24)", {}, OldNetlistStays,
              {}},
+        // References are unique before anything is left out: a part kept
+        // off the board never takes the pins of the kept part of its
+        // reference, whichever comes first, in either KiCad form.
+        Case{"kicad_reference_of_a_part_off_the_board_given_again_after_it",
+             SexprWith(SexprOffBoard("U1") + SexprComp("U1") + SexprComp("R1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:4:14: reference \"U1\" is given to two components (the first at 3:14)", {}, OldNetlistStays,
+             {}},
+        Case{"kicad_reference_of_a_part_off_the_board_given_before_it",
+             SexprWith(SexprComp("U1") + SexprOffBoard("U1") + SexprComp("R1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:4:14: reference \"U1\" is given to two components (the first at 3:14)", {}, OldNetlistStays,
+             {}},
+        Case{"kicad_reference_of_two_parts_off_the_board",
+             SexprWith(SexprComp("R1") + SexprOffBoard("U1") + SexprOffBoard("U1"), kTwoNetsOfU1), "net", kPlain, 2,
+             "design.net:5:14: reference \"U1\" is given to two components (the first at 4:14)", {}, OldNetlistStays,
+             {}},
+        Case{"xml_reference_of_a_part_off_the_board_given_again_after_it",
+             Xml("<components><comp ref=\"U1\"><property name=\"exclude_from_board\"/></comp>\n<comp ref=\"U1\"/>"
+                 "</components>"),
+             "xml", kPlain, 2, "design.xml:4:12: reference \"U1\" is given to two components (the first at 3:24)", {},
+             OldNetlistStays, {}},
+        Case{"xml_reference_of_a_part_off_the_board_given_before_it",
+             Xml("<components><comp ref=\"U1\"/>\n<comp ref=\"U1\"><property name=\"exclude_from_board\"/></comp>"
+                 "</components>"),
+             "xml", kPlain, 2, "design.xml:4:12: reference \"U1\" is given to two components (the first at 3:24)", {},
+             OldNetlistStays, {}},
+        // A part off the board without a reference owns no pins: the pins
+        // without one are still told.
+        Case{"kicad_part_off_the_board_without_reference",
+             SexprWith(SexprComp("R1") + SexprOffBoard(""),
+                       SexprNetOf("1", "A", SexprNode("R1", "1") + SexprNode("", "2"))),
+             "net", kNoArticle, 1, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_NE(std::string::npos, r.err.find("Error: Net A has a pin without a reference")) << r.err;
+                 Holds({"\r\nA : 'R1' 1; '' 2; \r\n"})(dir, r);
+             }, {}},
         // XML's rules where the two XML readers once let a thing pass.
         Case{"xml_comment_markers_in_attribute_values",
              Xml("<components><comp ref=\"<!--\" a=\"&#0;\" b=\"-->\"/></components>"), "xml", kPlain, 2,
@@ -607,9 +719,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"diff_report_to_a_full_device", kPlainDesign, "json", {"diff", "{design}", "{dir}/b.json"}, 2,
              "tarvexnet-cli: diff: cannot write the report: No space left on device", WithSecondDesign("22k"),
              OldNetlistStays, Start{.outputTo = "/dev/full"}},
-        Case{"diff_report_to_a_closed_standard_output", kPlainDesign, "json", {"diff", "{design}", "{dir}/b.json"}, 2,
-             "tarvexnet-cli: diff: cannot write the report: ", WithSecondDesign("22k"), OldNetlistStays,
-             Start{.outputTo = ""}},
+        // A closed standard output is the null device from the start, as
+        // for the netlist: the report goes nowhere, and nothing else is hurt.
+        Case{"diff_report_to_a_closed_standard_output", kPlainDesign, "json", {"diff", "{design}", "{dir}/b.json"}, 1,
+             "", WithSecondDesign("22k"), OldNetlistStays, Start{.outputTo = ""}},
         Case{"diff_brief_to_a_full_device", kPlainDesign, "json", {"diff", "-q", "{design}", "{dir}/b.json"}, 2,
              "tarvexnet-cli: diff: cannot write the report: No space left on device", WithSecondDesign("22k"),
              OldNetlistStays, Start{.outputTo = "/dev/full"}},
@@ -721,7 +834,127 @@ INSTANTIATE_TEST_SUITE_P(
                  OldNetlistStays(dir, r);
                  EXPECT_EQ("Initializing\nDone\n" + LastLine(r.err) + "\n", ReadFileOr(dir / "run.log", ""));
              },
-             Start{0, 200, false}}),
+             Start{0, 200, false}},
+        // The command line's words: a message quotes them escaped, and an
+        // empty value after '=' never takes the next word for its own.
+        Case{"usage_message_forging_a_line", kPlainDesign, "json", {"{design}", "-o", "{out}", "x\nDone\x1b[2J"}, 2,
+             "more than one design file given ('", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+                 EXPECT_NE(std::string::npos, r.err.find("'x\\nDone\\x1B[2J'")) << r.err;
+             }, {}},
+        Case{"empty_output_value_takes_no_next_word", kPlainDesign, "json", {"--output=", "{out}", "{design}"}, 2,
+             "--output needs a FILE: nothing follows its '='", {}, OldNetlistStays, {}},
+        Case{"empty_rules_value_takes_no_next_word", kPlainDesign, "json", {"-o", "{out}", "--rules=", "{design}"}, 2,
+             "--rules needs a FILE.kicad_pro: nothing follows its '='", {}, OldNetlistStays, {}},
+        // --project-rules finds a project the netlist names by a relative
+        // path from the netlist's folder, wherever the tool is run, says
+        // which one it used, and refuses one that is not a file.
+        Case{"project_rules_relative_source_run_from_one_folder", SexprFromSource("hw/design.kicad_sch"), "net",
+             kProjectRules, 0, "design.net: --project-rules: the net classes are those of the KiCad project ",
+             ProjectsBesideAndIn("a"), ClearanceOfTheNetlistsProject, InFolder("a")},
+        Case{"project_rules_relative_source_run_from_another_folder", SexprFromSource("hw/design.kicad_sch"), "net",
+             kProjectRules, 0, "/hw/design.kicad_pro", ProjectsBesideAndIn("b"), ClearanceOfTheNetlistsProject,
+             InFolder("b")},
+        Case{"project_rules_project_is_a_folder", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a folder, not a project file; name the project file with --rules FILE.kicad_pro",
+             [](const fs::path& dir) { return fs::create_directory(dir / "design.kicad_pro"); }, OldNetlistStays, {}},
+        Case{"project_rules_project_is_a_fifo", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a FIFO (a named pipe), not a project file",
+             [](const fs::path& dir) { return mkfifo((dir / "design.kicad_pro").c_str(), 0666) == 0; }, OldNetlistStays,
+             {}},
+        Case{"project_rules_project_is_a_device", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro is a device, not a project file",
+             [](const fs::path& dir) {
+                 fs::create_symlink("/dev/null", dir / "design.kicad_pro");
+                 return true;
+             },
+             OldNetlistStays, {}},
+        Case{"project_rules_project_is_a_link_loop", SexprFromSource("design.kicad_sch"), "net", kProjectRules, 2,
+             "design.kicad_pro cannot be read: its symbolic links loop",
+             [](const fs::path& dir) {
+                 fs::create_symlink("design.kicad_pro", dir / "design.kicad_pro");
+                 return true;
+             },
+             OldNetlistStays, {}},
+        // Smaller edges of part numbers, parts off the board and designs.
+        Case{"part_number_field_given_again_is_tried_once", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "MPN", "--part-number-field", "MPN",
+              "--part-number-field=MPN"},
+             0, "design.net: no component has a \"Part Number\" property nor a value in the field MPN, so", {},
+             NewNetlistWithoutControls, {}},
+        Case{"part_number_notice_of_standard_input", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"-", "-o", "{out}", "--part-number-field", "MPN"}, 0,
+             "(standard input): no component has a \"Part Number\" property nor a value in the field MPN", {},
+             NewNetlistWithoutControls, FromInput("design.net")},
+        Case{"project_rules_of_standard_input", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"-", "-o", "{out}", "--project-rules"}, 2,
+             "(standard input): --project-rules: the design names no KiCad root schematic", {}, OldNetlistStays,
+             FromInput("design.net")},
+        Case{"part_number_field_value_is_the_components_value", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "Value"}, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_EQ("Initializing\nDone\n", r.err);
+                 Holds({".cmp (art='10k',dev='10k',typ='10k') 'R1' "})(dir, r);
+             }, {}},
+        Case{"part_number_field_not_utf8", Sexpr(SexprNet("(code \"1\")", "A")), "net",
+             {"{design}", "-o", "{out}", "--part-number-field", "MP\xffN"}, 2,
+             "a --part-number-field name is not UTF-8, so no KiCad field has it", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ(std::string::npos, r.err.find('\xff')) << r.err;
+             }, {}},
+        Case{"every_part_kept_off_the_board", SexprWith(SexprOffBoard("U1"), kTwoNetsOfU1), "net", kNoArticle, 1, "",
+             {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 EXPECT_NE(std::string::npos, r.err.find("\nError: Every component of the design is kept off the board in "
+                                                         "KiCad (exclude_from_board), so the netlist has none. Please "
+                                                         "correct this\n")) << r.err;
+                 Holds({"| 0 components"})(dir, r);
+             }, {}},
+        Case{"own_netlist_as_the_design", SmallNetlist("10k"), "tnl", kPlain, 2,
+             "design.tnl: a netlist in the format this tool writes, not a design; tarvexnet-cli diff compares two "
+             "netlists",
+             {}, OldNetlistStays, {}},
+        // Closed standard streams are given the null device at start: no
+        // file the run opens takes their place.
+        Case{"standard_error_closed", kPlainDesign, "json", kWithLog, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_EQ(std::string::npos, ReadFileOr(dir / "out.net", "").find("Initializing"));
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));  // once
+             },
+             Streams(1 << 2)},
+        Case{"standard_output_closed_under_the_netlist", kPlainDesign, "json",
+             {"{design}", "-o", "-", "--log", "{dir}/run.log"}, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));
+                 EXPECT_EQ("Initializing\nDone\n", r.err);
+             },
+             Streams(1 << 1)},
+        Case{"all_three_closed", kPlainDesign, "json", kWithLog, 0, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 NewNetlistWithoutControls(dir, r);
+                 EXPECT_EQ("Initializing\nDone\n", ReadFileOr(dir / "run.log", ""));
+             },
+             Streams(7)},
+        Case{"standard_input_closed_as_the_design", kPlainDesign, "json",
+             {"-", "-o", "{out}", "--log", "{dir}/run.log"}, 2, "(standard input)", {}, RefusedInOneLine, Streams(1)},
+        // A stream that cannot take what is written to it: nothing is put in
+        // place, and the reason goes where it can still be read.
+        Case{"standard_output_full_under_the_netlist", kPlainDesign, "json", {"{design}", "-o", "-"}, 2,
+             "-: cannot write the netlist: No space left on device", {}, OldNetlistStays,
+             Streams(0, "/dev/full")},
+        Case{"standard_error_full", kPlainDesign, "json", kWithLog, 2, "", {},
+             [](const fs::path& dir, const ToolResult& r) {
+                 OldNetlistStays(dir, r);
+                 EXPECT_EQ("Initializing\nDone\nstandard error: cannot write the session log: No space left on "
+                           "device\n",
+                           ReadFileOr(dir / "run.log", ""));
+             },
+             Streams(0, nullptr, "/dev/full")}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

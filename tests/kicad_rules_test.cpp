@@ -194,6 +194,28 @@ std::vector<RulesCase> Cases() {
          KicadNetlist({{"CLK_P", ""}, {"CLK_N", ""}}),
          {},
          {{"CLK_P", "clearance:0.3 trackwidth:0.25 class:Alpha"}, {"CLK_N", "clearance:0.4 trackwidth:0.25 class:Zeta"}}},
+        // Patterns are looked up by the plain characters they start with:
+        // a quantified last character, an alternative or a leading '^'
+        // leaves less of a start, or none, and a pattern of plain
+        // characters alone matches only its own name.
+        {"PatternsFoundByWhatTheyStartWith",
+         Project(4,
+                 R"({"name": "Exact", "clearance": 0.11}, {"name": "Star", "clearance": 0.12},)"
+                 R"({"name": "Utf", "clearance": 0.13}, {"name": "Alt", "clearance": 0.14},)"
+                 R"({"name": "Caret", "clearance": 0.15}, {"name": "Opt", "clearance": 0.16},)"
+                 R"({"name": "Rep", "clearance": 0.17}, {"name": "Dot", "clearance": 0.18})",
+                 R"([{"netclass": "Exact", "pattern": "VCC"}, {"netclass": "Star", "pattern": "AB*C"},)"
+                 R"({"netclass": "Utf", "pattern": "é+x"}, {"netclass": "Alt", "pattern": "P|Q"},)"
+                 R"({"netclass": "Caret", "pattern": "^R1"}, {"netclass": "Opt", "pattern": "S?T"},)"
+                 R"({"netclass": "Rep", "pattern": "U{0,2}V"}, {"netclass": "Dot", "pattern": "W.Z"}])"),
+         KicadNetlist({{"VCC", ""}, {"VCC2", ""}, {"AC", ""}, {"\u00e9x", ""}, {"PX", ""}, {"R1", ""}, {"T", ""},
+                       {"V", ""}, {"WaZ", ""}}),
+         {},
+         {{"VCC", "clearance:0.11 trackwidth:0.25 class:Exact"}, {"VCC2", ""},
+          {"AC", "clearance:0.12 trackwidth:0.25 class:Star"}, {"\u00e9x", "clearance:0.13 trackwidth:0.25 class:Utf"},
+          {"PX", "clearance:0.14 trackwidth:0.25 class:Alt"}, {"R1", "clearance:0.15 trackwidth:0.25 class:Caret"},
+          {"T", "clearance:0.16 trackwidth:0.25 class:Opt"}, {"V", "clearance:0.17 trackwidth:0.25 class:Rep"},
+          {"WaZ", "clearance:0.18 trackwidth:0.25 class:Dot"}}},
         // KiCad 7 and 8: the first pattern that matches decides alone.
         {"Kicad7FirstMatchingPatternDecidesAlone",
          Project(3, R"({"name": "Wide", "clearance": 0.4}, {"name": "Thin", "clearance": 0.1, "track_width": 0.1})",
@@ -462,7 +484,13 @@ TEST(KicadDialog, ReadmeLineWorksForKicad6AndAProjectNamedWithADot) {
         ASSERT_TRUE(options.count(net)) << net;
         EXPECT_EQ("clearance:0.3 trackwidth:0.6 class:power", options.at(net)) << net;
     }
-    EXPECT_EQ("Initializing\nDone\n", ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, 18));
+    // The log's own lines, then which project the classes came from, among
+    // the notices after its end line.
+    const std::string used = (folder / "amp.xml").string() +
+                             ": --project-rules: the net classes are those of the KiCad project " +
+                             (folder / "amp.v2.kicad_pro").string() + "\n";
+    EXPECT_EQ("Initializing\nDone\n" + used,
+              ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, used.size() + 18));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     // The XML and KiCad's own netlist of the same design give one netlist.
     const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/system_files.h"
 #include "ui/dialog_arguments.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {
+    // A closed standard stream is given the null device before any file is
+    // opened, so that no file the run opens can take its place.
+    if (!os::OpenClosedStandardStreams()) return Form1::ExitNotWritten;
     // The library gets the command line exactly as the program was given it:
     // take it before Qt removes the arguments it knows.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

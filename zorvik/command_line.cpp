@@ -1,6 +1,23 @@
 #include "command_line.h"
 
+#include <unordered_set>
+
+#include "run/utf8.h"
+
 namespace zorvik {
+namespace {
+
+bool IsUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = Utf8Length(bytes, text.size(), at);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, std::string& error) {
     words.clear();
@@ -43,6 +60,7 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
     if (!SplitCommandLine(text, words, error)) return false;
     bool haveDesign = false;
     bool haveLog = false;
+    std::unordered_set<std::string> fieldsGiven;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "--log") {
@@ -65,7 +83,14 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
                 error = "bad command line: --part-number-field needs a field name";
                 return false;
             }
-            arguments.partNumberFields.push_back(words[++i]);
+            // KiCad's field names are UTF-8, as the readers check: a name
+            // that is not could match none, and could not be shown.
+            if (!IsUtf8(words[i + 1])) {
+                error = "bad command line: a --part-number-field name is not UTF-8, so no KiCad field has it";
+                return false;
+            }
+            // A field named again adds nothing to try: it is tried once.
+            if (fieldsGiven.insert(words[++i]).second) arguments.partNumberFields.push_back(words[i]);
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

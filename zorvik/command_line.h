@@ -20,7 +20,7 @@ struct LibraryArguments {
     bool projectRules = false;  // --project-rules: the rules of the project the netlist came from
     bool rulesDefault = false;  // --rules-default
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
-    std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given
+    std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given, each once
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,

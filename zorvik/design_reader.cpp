@@ -1,5 +1,7 @@
 #include "design_reader.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -148,39 +150,75 @@ bool ReadProject(const std::string& projectFile, const std::string& path, Projec
     return ReadProjectRules(projectFile, project, error);
 }
 
+// Whether a path the design names starts at a root ("/x", "\\x", "C:..."),
+// on whichever system the netlist was written.
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || path[0] == '\\' ||
+                             (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))));
+}
+
+// What a file that is not a regular one is, in words.
+const char* KindInWords(const os::Stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO (a named pipe)";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
 // The project file of the KiCad netlist at `path` whose root schematic is
 // `schematic`: NAME.kicad_pro beside the schematic (KiCad names the project
-// after its root schematic), else beside the netlist. A schematic written
-// on Windows is named with backslashes; either separator counts.
+// after its root schematic), else beside the netlist. A schematic the
+// netlist names by a relative path is found from the netlist's folder, not
+// from the current one. A schematic written on Windows is named with
+// backslashes; either separator counts. A project of that name that is not
+// a regular file (a folder, a FIFO, a device, a loop of links) is refused
+// for what it is: reading it could block, or read nothing a project holds.
 bool FindProject(const std::string& path, const std::string& schematic, std::string& project, std::string& error) {
+    const std::string shown = ShownName(path);
     if (schematic.empty()) {
-        error = path + ": --project-rules: the design names no KiCad root schematic, so its project cannot be found;"
-                       " name the project file with --rules FILE.kicad_pro";
+        error = shown + ": --project-rules: the design names no KiCad root schematic, so its project cannot be found;"
+                        " name the project file with --rules FILE.kicad_pro";
         return false;
     }
+    const size_t netlistSlash = path == "-" ? std::string::npos : path.find_last_of(os::kSeparators);
+    const std::string netlistFolder = netlistSlash == std::string::npos ? std::string() : path.substr(0, netlistSlash + 1);
     const size_t slash = schematic.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : schematic.substr(0, slash + 1);
+    std::string folder = slash == std::string::npos ? std::string() : schematic.substr(0, slash + 1);
+    if (!folder.empty() && !IsAbsolute(folder)) folder = netlistFolder + folder;
     std::string base = schematic.substr(slash == std::string::npos ? 0 : slash + 1);
     if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
     const std::string fileName = base + ".kicad_pro";
-    const size_t netlistSlash = path.find_last_of(os::kSeparators);
-    const std::string beside = (netlistSlash == std::string::npos ? std::string() : path.substr(0, netlistSlash + 1)) + fileName;
+    const std::string beside = netlistFolder + fileName;
     const std::string besideSchematic = folder + fileName;
     for (const std::string* candidate : {&besideSchematic, &beside}) {
-        if (!folder.empty() || candidate == &beside) {
-            os::Stat st {};
-            if (os::stat(candidate->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-                project = *candidate;
-                return true;
-            }
+        if (folder.empty() && candidate == &besideSchematic) continue;  // the same file as beside the netlist
+        os::Stat st {};
+        if (os::stat(candidate->c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) continue;
+            error = shown + ": --project-rules: the KiCad project " + *candidate + " cannot be read: " +
+                    (errno == ELOOP ? std::string("its symbolic links loop") : std::string(std::strerror(errno)));
+            return false;
         }
+        if (!S_ISREG(st.st_mode)) {
+            error = shown + ": --project-rules: the KiCad project " + *candidate + " is " + KindInWords(st) +
+                    ", not a project file; name the project file with --rules FILE.kicad_pro";
+            return false;
+        }
+        project = *candidate;
+        return true;
     }
-    error = path + ": --project-rules: no KiCad project " + (folder.empty() ? "" : besideSchematic + " (beside the root schematic the netlist names) nor ") +
-            beside + " (beside the netlist); name the project file with --rules FILE.kicad_pro";
+    error = shown + ": --project-rules: no KiCad project " +
+            (folder.empty() ? "" : besideSchematic + " (beside the root schematic the netlist names) nor ") + beside +
+            " (beside the netlist); name the project file with --rules FILE.kicad_pro";
     return false;
 }
 
 }  // namespace
+
+std::string ProjectUsedLine(const std::string& path, const std::string& projectFile) {
+    return ShownName(path) + ": --project-rules: the net classes are those of the KiCad project " + projectFile;
+}
 
 bool ReadDesign(const std::string& path, Design& design, std::string& error, bool kicadNetNames) {
     return Read(path, design, error, nullptr, kicadNetNames);
@@ -203,6 +241,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         design.projectFile = projectFile;
         AddRulesNotices(projectFile, project, unreached, renamed);
         AddNotices(project.notices, design);
+        AddNotices({ProjectUsedLine(path, projectFile)}, design);
     } else if (options.projectFile.empty()) {
         if (!Read(path, design, error, nullptr, options.kicadNetNames, options.given)) return false;
     } else {

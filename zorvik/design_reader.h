@@ -45,6 +45,10 @@ inline DesignOptions OptionsOf(const LibraryArguments& args) {
     return options;
 }
 
+// The line that says which project --project-rules found for the design at
+// `path`: the first of the design's reader notices, and a line of the log file.
+std::string ProjectUsedLine(const std::string& path, const std::string& projectFile);
+
 // With `options.projectRules`, the project file found is `design.projectFile`.
 bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
 

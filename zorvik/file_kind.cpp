@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "run/text_start.h"
+#include "run/netlist_words.h"
+
 namespace zorvik {
 namespace {
 
@@ -57,6 +59,12 @@ std::string Kind(std::string_view start) {
     if (StartsWith(start, "# EESchema Netlist")) {
         return std::string("a KiCad netlist in the legacy format of KiCad 4 and earlier, which is not read; open the "
                            "schematic in KiCad 5 or later and export the netlist again: ") + kExportNetlist;
+    }
+    // A netlist of ours opens with its titleblock header or, without one,
+    // with the line that names the format; its component list follows.
+    if (StartsWith(start, "|") && (StartsWith(start, IdentificationLine) ||
+                                   start.substr(0, 64 * 1024).find(ComponentListBanner) != std::string_view::npos)) {
+        return "a netlist in the format this tool writes, not a design; tarvexnet-cli diff compares two netlists";
     }
     if (StartsWith(start, "%PDF-")) return "a PDF document, not a design";
     if (StartsWith(start, "PK\x03\x04")) return "a ZIP archive (such as an office document), not a design";

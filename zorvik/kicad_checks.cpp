@@ -220,6 +220,14 @@ std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_
         faults.add([&] { return "The component at " + InWords(text, at) + " has no reference"; });
     }
     faults.skip(places.unreferencedCount - places.unreferenced.size());
+    // A board of nothing is written, as KiCad would hand it over, but never
+    // passed off as a good one.
+    if (places.offBoard > 0 && design.componentCount() == 0) {
+        faults.add([] {
+            return std::string("Every component of the design is kept off the board in KiCad (exclude_from_board), "
+                               "so the netlist has none");
+        });
+    }
 
     // Each pin of a component the design has, with a number or a name to
     // connect it by, and in one net only. KiCad writes a pin more than once

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 
 #include "control_characters.h"
@@ -337,8 +338,54 @@ struct KicadMapping::State {
     // The netlist's class names that the net options could not hold, and
     // what they are written as.
     std::map<std::string, std::string> renamedClasses;
+    // Their references as the design's texts are made, with the places of
+    // the components: two components of one reference are refused whatever
+    // their marks.
+    std::vector<std::pair<std::string, uint32_t>> offBoardPlaces;
     ComponentPlaces componentPlaces;
 };
+
+namespace {
+
+// A reference of a part kept off the board that another component has too,
+// off the board or not: at the second of them in the file. Kept parts that
+// share a reference among themselves are found with the design's checks.
+std::optional<SourceFault> CheckOffBoardReferences(std::string_view text,
+                                                   const std::vector<std::pair<std::string, uint32_t>>& offBoard,
+                                                   const ComponentPlaces& kept, const Design& design) {
+    if (offBoard.empty()) return std::nullopt;
+    // Each such reference's first two places in the file.
+    struct FirstTwo {
+        uint32_t first = UINT32_MAX, second = UINT32_MAX;
+        void add(uint32_t at) {
+            if (at < first) {
+                second = first;
+                first = at;
+            } else if (at < second) {
+                second = at;
+            }
+        }
+    };
+    std::unordered_map<std::string_view, FirstTwo> places;
+    for (const auto& [ref, at] : offBoard) places[ref].add(at);
+    for (size_t i = 0; i < design.components.size(); ++i) {
+        if (const auto found = places.find(design.view(design.components[i].reference)); found != places.end()) {
+            found->second.add(kept.ofRecord[i]);
+        }
+    }
+    const std::pair<const std::string_view, FirstTwo>* earliest = nullptr;
+    for (const auto& entry : places) {
+        if (entry.second.second != UINT32_MAX && (earliest == nullptr || entry.second.second < earliest->second.second)) {
+            earliest = &entry;
+        }
+    }
+    if (earliest == nullptr) return std::nullopt;
+    return FaultAt(text, earliest->second.second,
+                   "reference \"" + std::string(earliest->first) + "\" is given to two components (the first at " +
+                       LineAndColumn(text.data(), earliest->second.first) + ")");
+}
+
+}  // namespace
 
 KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
                            bool kicadNetNames)
@@ -361,8 +408,15 @@ void KicadMapping::takeComponents() {
     Design& design = m.design;
     for (const KicadComponent& kc : netlist.components) {
         if (IsOffBoard(netlist, design, kc)) {
-            m.offBoard.emplace(design.view(kc.ref));
+            // A part without a reference owns no pins: the pins that name
+            // none are nobody's, and are told as they are without it.
+            if (!design.view(kc.ref).empty()) {
+                m.offBoard.emplace(design.view(kc.ref));
+                bool blanked = false;
+                m.offBoardPlaces.emplace_back(design.view(m.store.make(kc.ref, blanked)), kc.at);
+            }
             ++m.offBoardParts;
+            ++m.componentPlaces.offBoard;
             continue;
         }
         Component c;
@@ -397,6 +451,7 @@ std::optional<SourceFault> KicadMapping::finish() {
     takeComponents();
     // The codes first: a bad one writes nothing.
     if (auto fault = CheckNetCodes(m.text, netlist)) return fault;
+    if (auto fault = CheckOffBoardReferences(m.text, m.offBoardPlaces, m.componentPlaces, design)) return fault;
 
     design.schematic = std::string(netlist.view(netlist.designSource));
     design.titleblock[kTitle] = store(netlist.title);

@@ -168,6 +168,7 @@ struct ComponentPlaces {
     std::vector<uint32_t> ofRecord;      // each of the design's component records
     std::vector<uint32_t> unreferenced;  // the first kKept components without a reference
     size_t unreferencedCount = 0;        // all of them
+    size_t offBoard = 0;                 // the components kept off the board, which have no record
     static constexpr size_t kKept = 100;  // no more fault lines are written
 
     void add(bool newRecord, bool hasReference, uint32_t at) {

@@ -14,6 +14,7 @@
 #include "file_kind.h"
 #include "json_failure.h"
 #include "output_files.h"
+#include "pattern_index.h"
 #include "record_texts.h"
 #include "source_file.h"
 #include "run/source_fault.h"
@@ -193,11 +194,8 @@ private:
         // Patterns name classes that may come later in the file.
         for (size_t i = 0; i < patternClassNames_.size(); ++i) {
             const NetClassRule* rule = rules_.find(patternClassNames_[i]);
-            if (rule == nullptr) {
-                rules_.classes.push_back({patternClassNames_[i], {}, {}, {}, true});
-                rule = &rules_.classes.back();
-            }
-            rules_.patterns[i].classIndex = static_cast<size_t>(rule - rules_.classes.data());
+            rules_.patterns[i].classIndex =
+                rule != nullptr ? indexOf(rule) : rules_.add({patternClassNames_[i], {}, {}, {}, true});
         }
         rules_.version = version_ >= 0 ? version_ : InferredVersion();
         if (rules_.version <= 2) {
@@ -210,11 +208,7 @@ private:
                 std::vector<size_t>& to = rules_.assigned[net];
                 for (const std::string& name : names) {
                     const NetClassRule* rule = rules_.find(name);
-                    if (rule == nullptr) {
-                        rules_.classes.push_back({name, {}, {}, {}, true});
-                        rule = &rules_.classes.back();
-                    }
-                    to.push_back(indexOf(rule));
+                    to.push_back(rule != nullptr ? indexOf(rule) : rules_.add({name, {}, {}, {}, true}));
                     if (rules_.version == 3) break;  // KiCad 7 and 8 assign one class
                 }
             }
@@ -350,7 +344,7 @@ private:
         if (!haveName) return failAt(token.data(), "a net class has no \"name\"");
         if (rules_.find(rule.name) != nullptr) return failAt(token.data(), "net class \"" + rule.name + "\" given twice");
         for (std::string& net : nets) listedNets_.emplace_back(std::move(net), rule.name);
-        rules_.classes.push_back(std::move(rule));
+        rules_.add(std::move(rule));
         return true;
     }
 
@@ -517,48 +511,24 @@ Text Store(Design& design, std::string_view text) {
     return t;
 }
 
-// The classes a net belongs to, highest priority first, Default left out.
-std::vector<std::string> ClassesOf(const ProjectRules& rules, const NetRuleInput& net) {
-    std::vector<std::string> names;
-    if (!net.netlistClass.empty()) {
-        std::string_view rest = net.netlistClass;
-        while (true) {
-            const size_t comma = rest.find(',');
-            std::string_view one = rest.substr(0, comma);
-            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-            if (!one.empty() && one != kDefaultClass) names.emplace_back(one);
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
-        }
-        return names;
-    }
-    std::vector<size_t> classes;
-    if (const auto assigned = rules.assigned.find(net.fullName); assigned != rules.assigned.end()) {
-        classes = assigned->second;
-    }
-    if (rules.version == 3) {
-        // KiCad 7 and 8: the label's class, else the first pattern that
-        // matches, alone; a class the project does not define is Default.
-        if (classes.empty()) {
-            for (const NetClassPattern& pattern : rules.patterns) {
-                if (pattern.matches(net.fullName)) {
-                    classes.push_back(pattern.classIndex);
-                    break;
-                }
-            }
-        }
-        if (!classes.empty() && !rules.classes[classes.front()].implicit &&
-            rules.classes[classes.front()].name != kDefaultClass) {
-            names.push_back(rules.classes[classes.front()].name);
-        }
-        return names;
-    }
-    if (rules.version >= 4) {
-        for (const NetClassPattern& pattern : rules.patterns) {
-            if (std::find(classes.begin(), classes.end(), pattern.classIndex) != classes.end()) continue;
-            if (pattern.matches(net.fullName)) classes.push_back(pattern.classIndex);
-        }
+// A class a net is in: its rule where the project has one, else the name
+// the netlist gives it.
+struct ClassOf {
+    std::string_view given;
+    const NetClassRule* rule;
+    std::string_view name() const { return rule != nullptr ? std::string_view(rule->name) : given; }
+};
+
+// Finds the classes of nets, one net after another: the patterns through
+// their index, each class by its index, and the order of KiCad 9's classes
+// from a rank given each class once, so that a net costs what its matches
+// cost, not a scan of every class for each of them.
+class ClassFinder {
+public:
+    explicit ClassFinder(const ProjectRules& rules)
+        : rules_(rules), patterns_(rules.patterns), seen_(rules.classes.size(), 0) {
+        if (const NetClassRule* defaults = rules.find(kDefaultClass)) defaultIndex_ = defaults - rules.classes.data();
+        if (rules.version < 4) return;
         // By priority, then by name; a class the project does not define
         // comes just before Default.
         const auto priority = [&](size_t i) {
@@ -566,16 +536,93 @@ std::vector<std::string> ClassesOf(const ProjectRules& rules, const NetRuleInput
             if (rule.implicit) return int64_t{INT32_MAX} - 1;
             return rule.priority.value_or(rule.name == kDefaultClass ? int64_t{INT32_MAX} : 0);
         };
-        std::sort(classes.begin(), classes.end(), [&](size_t a, size_t b) {
+        byRank_.resize(rules.classes.size());
+        for (size_t i = 0; i < byRank_.size(); ++i) byRank_[i] = i;
+        std::sort(byRank_.begin(), byRank_.end(), [&](size_t a, size_t b) {
             const int64_t pa = priority(a), pb = priority(b);
             return pa != pb ? pa < pb : rules.classes[a].name < rules.classes[b].name;
         });
+        rank_.resize(rules.classes.size());
+        for (size_t r = 0; r < byRank_.size(); ++r) rank_[byRank_[r]] = r;
     }
-    for (size_t index : classes) {
-        if (rules.classes[index].name != kDefaultClass) names.push_back(rules.classes[index].name);
+
+    // The classes `net` belongs to, highest priority first, Default left out.
+    const std::vector<ClassOf>& of(const NetRuleInput& net) {
+        found_.clear();
+        if (!net.netlistClass.empty()) {
+            std::string_view rest = net.netlistClass;
+            while (true) {
+                const size_t comma = rest.find(',');
+                std::string_view one = rest.substr(0, comma);
+                while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+                while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+                if (!one.empty() && one != kDefaultClass) found_.push_back({one, rules_.find(one)});
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+            return found_;
+        }
+        classes_.clear();
+        if (const auto assigned = rules_.assigned.find(net.fullName); assigned != rules_.assigned.end()) {
+            classes_ = assigned->second;
+        }
+        if (rules_.version == 3) {
+            // KiCad 7 and 8: the label's class, else the first pattern that
+            // matches, alone; a class the project does not define is Default.
+            if (classes_.empty()) {
+                patterns_.matching(net.fullName, matches_);
+                if (!matches_.empty()) {
+                    classes_.push_back(rules_.patterns[*std::min_element(matches_.begin(), matches_.end())].classIndex);
+                }
+            }
+            if (!classes_.empty() && !rules_.classes[classes_.front()].implicit &&
+                rules_.classes[classes_.front()].name != kDefaultClass) {
+                add(classes_.front());
+            }
+            return found_;
+        }
+        if (rules_.version >= 4) {
+            // Each class once, marked at its rank.
+            ++stamp_;
+            for (const size_t index : classes_) seen_[rank_[index]] = stamp_;
+            patterns_.matching(net.fullName, matches_);
+            for (const uint32_t i : matches_) {
+                const size_t index = rules_.patterns[i].classIndex;
+                if (seen_[rank_[index]] == stamp_) continue;
+                seen_[rank_[index]] = stamp_;
+                classes_.push_back(index);
+            }
+            // In rank order: sorted when they are few, else read off the
+            // ranks, which is linear in the classes.
+            if (classes_.size() * 16 < byRank_.size()) {
+                std::sort(classes_.begin(), classes_.end(), [&](size_t a, size_t b) { return rank_[a] < rank_[b]; });
+            } else {
+                classes_.clear();
+                for (size_t r = 0; r < byRank_.size(); ++r) {
+                    if (seen_[r] == stamp_) classes_.push_back(byRank_[r]);
+                }
+            }
+        }
+        for (const size_t index : classes_) {
+            if (index != defaultIndex_) add(index);
+        }
+        return found_;
     }
-    return names;
-}
+
+private:
+    void add(size_t index) { found_.push_back({{}, &rules_.classes[index]}); }
+
+    const ProjectRules& rules_;
+    const PatternIndex patterns_;
+    std::vector<size_t> byRank_;  // the classes, highest priority first
+    std::vector<size_t> rank_;    // each class's place in byRank_
+    size_t defaultIndex_ = SIZE_MAX;
+    std::vector<uint64_t> seen_;  // by rank: stamp_ where a class is among this net's
+    uint64_t stamp_ = 0;
+    std::vector<size_t> classes_;
+    std::vector<uint32_t> matches_;
+    std::vector<ClassOf> found_;
+};
 
 bool Carries(const Design& design, const Net& net, std::string_view name, std::string_view lower) {
     for (uint32_t i = net.firstProperty; i < net.firstProperty + net.propertyCount; ++i) {
@@ -628,10 +675,14 @@ bool NetClassPattern::matches(std::string_view name) const {
 }
 
 const NetClassRule* ProjectRules::find(std::string_view name) const {
-    for (const NetClassRule& rule : classes) {
-        if (rule.name == name) return &rule;
-    }
-    return nullptr;
+    const auto found = byName_.find(std::string(name));
+    return found == byName_.end() ? nullptr : &classes[found->second];
+}
+
+size_t ProjectRules::add(NetClassRule rule) {
+    byName_.emplace(rule.name, classes.size());
+    classes.push_back(std::move(rule));
+    return classes.size() - 1;
 }
 
 bool ReadProjectRules(const std::string& path, ProjectRules& rules, std::string& error) {
@@ -665,32 +716,38 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
                        Design& design, std::vector<std::string>* unreached,
                        std::map<std::string, std::string>* renamed) {
     const NetClassRule* defaults = rules.find(kDefaultClass);
+    ClassFinder finder(rules);
     const size_t count = std::min(inputs.size(), design.nets.size());
-    std::unordered_set<std::string> reached;
+    std::vector<bool> reached(rules.classes.size(), false);
     for (size_t i = 0; i < count; ++i) {
         const NetRuleInput& input = inputs[i];
-        const std::vector<std::string> names = ClassesOf(rules, input);
-        if (unreached != nullptr) reached.insert(names.begin(), names.end());
+        const std::vector<ClassOf>& names = finder.of(input);
+        if (unreached != nullptr) {
+            for (const ClassOf& name : names) {
+                if (name.rule != nullptr) reached[static_cast<size_t>(name.rule - rules.classes.data())] = true;
+            }
+        }
         if (names.empty() && !withDefault) continue;
 
-        std::optional<std::string> clearance;
-        std::optional<std::string> trackWidth;
-        for (const std::string& name : names) {
-            const NetClassRule* rule = rules.find(name);
-            if (rule == nullptr) continue;
-            if (!clearance) clearance = rule->clearance;
-            if (!trackWidth) trackWidth = rule->trackWidth;
+        // Each value from the first class that sets it, else from Default.
+        const std::optional<std::string>* clearance = nullptr;
+        const std::optional<std::string>* trackWidth = nullptr;
+        for (const ClassOf& name : names) {
+            if (name.rule == nullptr) continue;
+            if (clearance == nullptr && name.rule->clearance) clearance = &name.rule->clearance;
+            if (trackWidth == nullptr && name.rule->trackWidth) trackWidth = &name.rule->trackWidth;
+            if (clearance != nullptr && trackWidth != nullptr) break;
         }
         if (defaults != nullptr) {
-            if (!clearance) clearance = defaults->clearance;
-            if (!trackWidth) trackWidth = defaults->trackWidth;
+            if (clearance == nullptr && defaults->clearance) clearance = &defaults->clearance;
+            if (trackWidth == nullptr && defaults->trackWidth) trackWidth = &defaults->trackWidth;
         }
 
         Net& net = design.nets[i];
         const bool ownClass = Carries(design, net, "Class", "class");
         const bool addClass = !names.empty() && !(ownClass && input.classIsNetProperty);
-        const bool addClearance = clearance && !Carries(design, net, "Clearance", "clearance");
-        const bool addTrackWidth = trackWidth && !Carries(design, net, "Trackwidth", "trackwidth");
+        const bool addClearance = clearance != nullptr && !Carries(design, net, "Clearance", "clearance");
+        const bool addTrackWidth = trackWidth != nullptr && !Carries(design, net, "Trackwidth", "trackwidth");
         if (!addClass && !addClearance && !addTrackWidth) continue;
 
         // The net's properties move to the end of the list, where the new
@@ -706,22 +763,23 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
             design.addProperty(p.name, p.value, net.propertyInitials);
         }
         if (addClass) {
-            const std::optional<std::string> safe = ClassSafe(names.front());
-            if (safe && renamed != nullptr) renamed->emplace(names.front(), *safe);
-            design.addProperty(Store(design, "Class"), Store(design, safe ? *safe : names.front()),
-                               net.propertyInitials);
+            const std::string first(names.front().name());
+            const std::optional<std::string> safe = ClassSafe(first);
+            if (safe && renamed != nullptr) renamed->emplace(first, *safe);
+            design.addProperty(Store(design, "Class"), Store(design, safe ? *safe : first), net.propertyInitials);
         }
         if (addClearance) {
-            design.addProperty(Store(design, "Clearance"), Store(design, *clearance), net.propertyInitials);
+            design.addProperty(Store(design, "Clearance"), Store(design, **clearance), net.propertyInitials);
         }
         if (addTrackWidth) {
-            design.addProperty(Store(design, "Trackwidth"), Store(design, *trackWidth), net.propertyInitials);
+            design.addProperty(Store(design, "Trackwidth"), Store(design, **trackWidth), net.propertyInitials);
         }
         net.propertyCount = static_cast<uint32_t>(design.properties.size()) - net.firstProperty;
     }
     if (unreached == nullptr) return;
-    for (const NetClassRule& rule : rules.classes) {
-        if (!rule.implicit && rule.name != kDefaultClass && reached.count(rule.name) == 0) {
+    for (size_t k = 0; k < rules.classes.size(); ++k) {
+        const NetClassRule& rule = rules.classes[k];
+        if (!rule.implicit && rule.name != kDefaultClass && !reached[k]) {
             unreached->push_back(rule.name);
         }
     }

@@ -71,7 +71,13 @@ struct ProjectRules {
     // and each pattern taken as a wildcard only, with its place.
     std::vector<std::string> notices;
 
+    // The class of `name`, found by its name's hash; nullptr when none.
     const NetClassRule* find(std::string_view name) const;
+    // Adds a class of a name not yet among them; returns its index.
+    size_t add(NetClassRule rule);
+
+private:
+    std::unordered_map<std::string, size_t> byName_;
 };
 
 // Reads the project file at `path`. On failure returns false with `error`

@@ -355,8 +355,13 @@ void SessionLog::writeFileLine(std::string_view text) {
 }
 
 bool SessionLog::flush(std::string& error) {
-    stderr_.flush();
     std::string why;
+    // A log that did not reach standard error was seen by nobody: the run
+    // is not taken for one whose warnings and errors were shown.
+    if (!stderr_.flushChecked(why)) {
+        error = "standard error: cannot write the session log: " + why;
+        return false;
+    }
     if (logFile_.isOpen() && !logFile_.flushChecked(why)) {
         error = path_ + ": cannot write the log file: " + why;
         return false;

@@ -1,6 +1,8 @@
 #include "part_numbers.h"
 
 #include <cstdint>
+#include "source_file.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -13,10 +15,18 @@ Text Store(Design& design, std::string_view text) {
     return t;
 }
 
-// The value of `name` on the component when it has one that is not empty.
-const Property* Valued(const Design& design, const Component& c, const char* name) {
+// KiCad's own field of a symbol's value, which a KiCad netlist keeps as the
+// component's value (its device), not among its fields.
+constexpr std::string_view kValueField = "Value";
+
+// The text of field `name` on the component when it has one that is not
+// empty: a property of that name, else, for "Value" in a KiCad design, the
+// component's value.
+const Text* Valued(const Design& design, const Component& c, const char* name) {
     const Property* p = design.findProperty(c.firstProperty, c.propertyCount, name);
-    return p != nullptr && p->value.length() > 0 ? p : nullptr;
+    if (p != nullptr && p->value.length() > 0) return &p->value;
+    if (p == nullptr && design.fromKicad && name == kValueField && c.device.length() > 0) return &c.device;
+    return nullptr;
 }
 
 // Field names real KiCad designs keep part numbers in, for the advice, by
@@ -117,7 +127,7 @@ void TakePartNumbers(const std::vector<std::string>& fields, Design& design) {
     bool haveName = false;
     for (Component& c : design.components) {
         if (Valued(design, c, kPartNumber) != nullptr) continue;
-        const Property* chosen = nullptr;
+        const Text* chosen = nullptr;
         for (const std::string& field : fields) {
             if ((chosen = Valued(design, c, field.c_str())) != nullptr) break;
         }
@@ -129,7 +139,7 @@ void TakePartNumbers(const std::vector<std::string>& fields, Design& design) {
         // The component's properties move to the end of the list, an empty
         // "Part Number" of its own left behind, and the field's value after
         // them (a record's properties lie together).
-        const Text value = chosen->value;
+        const Text value = *chosen;
         const uint32_t first = c.firstProperty;
         const uint32_t count = c.propertyCount;
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
@@ -157,7 +167,7 @@ int ArticleSourceIndex(const char* name) {
 std::string NoArticleNotice(const std::string& designPath, const Design& design, int source,
                             const std::vector<std::string>& fields) {
     static constexpr const char* kNames[kArticleSourceCount] = {kPartNumber, "Article", "Varenummer"};
-    std::string line = designPath + ": no component has a \"" + kNames[source] + "\" property";
+    std::string line = ShownName(designPath) + ": no component has a \"" + kNames[source] + "\" property";
     if (source == 0 && !fields.empty()) {
         line += fields.size() == 1 ? " nor a value in the field " : " nor a value in the fields ";
         for (size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : ", ") + fields[i];

@@ -120,6 +120,7 @@ bool Session::finish(std::string& error) {
     // put in place.
     if (!log_.flush(error)) {
         netlist_.abandon();
+        log_.writeFileLine(error);
         std::string ignored;
         log_.close(ignored);
         return false;

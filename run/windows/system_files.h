@@ -110,6 +110,10 @@ std::string FolderOf(const std::string& path);
 // apart: plain memory, freed with std::free.
 inline void* AlignedAllocate(size_t, size_t bytes) { return std::malloc(bytes); }
 inline void StartDiskWrites(int, size_t, size_t) {}
+// The C library keeps descriptors 0, 1 and 2 for the standard streams
+// whether or not the process was given them, so a file opened later never
+// takes their place: nothing to open.
+inline bool OpenClosedStandardStreams() { return true; }
 
 // A new file from `pattern`, whose last six X's it fills in, that the
 // system deletes when the process ends however it ends (its delete

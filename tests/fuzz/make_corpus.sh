@@ -2,7 +2,9 @@
 # Builds each fuzzer's seeds in OUT/<fuzzer>/ from the golden cases, the
 # examples and the KiCad files of tests/data/kicad.
 #   design:       each design behind one byte of switches (all on, article
-#                 from Part Number)
+#                 from Part Number); the KiCad ones, and tests/fuzz/seeds/*.net,
+#                 once more with the trailer of other choices
+#                 (--part-number-field, --project-rules, standard error closed)
 #   xml_readers:  the KiCad XML netlists
 #   project:      each KiCad project file behind one byte (rules on), with
 #                 tests/fuzz/seeds/, which uses every kind of class rule
@@ -20,6 +22,12 @@ for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json "$root"/test
   [ -f "$f" ] || continue
   { printf '\077'; cat "$f"; } > "$out/design/$(seed "$f")"
 done
+# The KiCad netlists again, behind the trailer of other choices (a NUL and
+# the byte): part-number fields, --project-rules, and standard error closed.
+for f in "$samples"/*.net "$samples"/*.xml "$root"/tests/fuzz/seeds/*.net "$root"/tests/fuzz/seeds/*.xml; do
+  [ -f "$f" ] || continue
+  { printf '\077'; cat "$f"; printf '\000\033'; } > "$out/design/choices-$(seed "$f")"
+done
 
 n=0
 for f in "$root"/tests/golden/*/design.json "$root"/examples/*.json; do
@@ -34,6 +42,7 @@ cp "$samples"/*.xml "$out/xml_readers/"
 for f in "$root"/tests/golden/*/*.kicad_pro "$samples"/*.kicad_pro "$root"/tests/fuzz/seeds/*.kicad_pro; do
   [ -f "$f" ] || continue
   { printf '\001'; cat "$f"; } > "$out/project/$(seed "$f")"
+  { printf '\005'; cat "$f"; } > "$out/project/found-$(seed "$f")"
 done
 
 # What the fuzzers found once, as they found it (switch byte and all).

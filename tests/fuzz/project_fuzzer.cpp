@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the library as a KiCad project file (--rules),
+// Feeds arbitrary bytes to the library as a KiCad project file (--rules, or
+// --project-rules finding it beside the netlist),
 // with a small KiCad design whose nets carry classes and names that class
 // patterns can match, and makes a whole run. Nothing the project holds may
 // crash or hang the run, and no byte of it may reach the netlist or the log
@@ -83,10 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::unlink(output.c_str());
     ::unlink(log.c_str());
-    // The first byte: the class name, the default class, the net names KiCad writes.
+    // The first byte: the default class, the net names KiCad writes, and
+    // the project named with --rules or found with --project-rules (beside
+    // the netlist, named after the root schematic it names).
     RunOptions = RunOptionSet{};
     RunOptions.bNetProperties = true;
-    std::vector<std::string> words{dir + "/board.net", "--log", log, "--rules", project};
+    std::vector<std::string> words{dir + "/board.net", "--log", log};
+    if (data[0] & 4) {
+        words.push_back("--project-rules");
+    } else {
+        words.insert(words.end(), {"--rules", project});
+    }
     if (data[0] & 1) words.push_back("--rules-default");
     if (data[0] & 2) words.push_back("--kicad-net-names");
     RunHost host;
