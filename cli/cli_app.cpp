@@ -60,6 +60,7 @@ constexpr const char* kHelp =
     "  --part-number-field FIELD  a component without a \"Part Number\" takes it from FIELD;\n"
     "                          give it again for a field to try next\n"
     "  --kicad-net-names       KiCad's unnamed nets keep KiCad's names (see KiCad designs)\n"
+    "  --variant NAME          a KiCad design variant's values: fields, DNP, off the board\n"
     "  -h, --help; --version\n"
     "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
     "\n"
@@ -112,6 +113,10 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     request.kicadNetNames = words.has("--kicad-net-names");
     request.projectRules = words.has("--project-rules");
     request.partNumberFields = words.values("--part-number-field");
+    request.variant = text("--variant");
+    if (words.has("--variant") && request.variant.empty()) {
+        return UsageError("--variant needs a variant name", exitCode, err);
+    }
     if (!request.rulesFile.empty() && request.projectRules) {
         return UsageError("--rules and --project-rules cannot both be given", exitCode, err);
     }
@@ -160,6 +165,7 @@ std::string LibraryCommandLine(const CliRequest& request) {
     if (request.rulesDefault) words.push_back("--rules-default");
     if (request.kicadNetNames) words.push_back("--kicad-net-names");
     for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
+    if (!request.variant.empty()) words.insert(words.end(), {"--variant", request.variant});
     return JoinCommandLine(words);
 }
 

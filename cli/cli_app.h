@@ -18,6 +18,7 @@ struct CliRequest {
     bool checkOnly = false;  // the whole run, with the netlist written nowhere
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // where a missing "Part Number" is taken from, in order
+    std::string variant;  // the KiCad design variant to write; empty: the base design
     RunOptionSet options;
 };
 

@@ -66,6 +66,16 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
                 return false;
             }
             arguments.partNumberFields.push_back(words[++i]);
+        } else if (w == "--variant") {
+            if (i + 1 >= words.size() || words[i + 1].empty()) {
+                error = "bad command line: --variant needs a variant name";
+                return false;
+            }
+            if (!arguments.variant.empty()) {
+                error = "bad command line: --variant is given twice";
+                return false;
+            }
+            arguments.variant = words[++i];
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

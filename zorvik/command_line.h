@@ -21,11 +21,13 @@ struct LibraryArguments {
     bool rulesDefault = false;  // --rules-default
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given
+    std::string variant;  // --variant NAME: the KiCad design variant to write; empty: the base design
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
 // --rules FILE or --project-rules, --rules-default (which needs one of them),
-// --kicad-net-names and --part-number-field FIELD (any number of times).
+// --kicad-net-names, --part-number-field FIELD (any number of times) and
+// --variant NAME.
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 // Reads --rules FILE, --project-rules or --rules-default at words[i], moving

@@ -34,7 +34,7 @@ DesignForm FormOf(std::string_view text) {
 }
 
 bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error,
-               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames) {
+               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames, const std::string& variant) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = FaultLine(path, FaultAt(text, bad, "the design file is not valid UTF-8"));
@@ -45,7 +45,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         return false;
     }
     KicadNetlist netlist(text, &design.unescaped);
-    KicadMapping mapping(path, text, netlist, design, kicadNetNames);
+    KicadMapping mapping(path, text, netlist, design, kicadNetNames, variant);
     std::optional<SourceFault> fault =
         form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
     if (!fault) fault = mapping.finish();
@@ -83,7 +83,7 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
 }
 
 bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
-          bool kicadNetNames) {
+          bool kicadNetNames, const std::string& variant = {}) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
     const std::string shown = ShownName(path);
@@ -100,6 +100,8 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     if (form == DesignForm::Json) {
         if (HoldsNoJson(text)) {
             error = shown + ": the design file is empty";
+        } else if (!variant.empty()) {
+            error = shown + ": --variant \"" + variant + "\": design variants are KiCad's; this design has none";
         } else if (const auto fault = ReadJsonDesign(design)) {
             error = FaultLine(shown, *fault);
         } else {
@@ -107,7 +109,7 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
             if (ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
         }
     } else {
-        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames);
+        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames, variant);
     }
     if (!ok) design = Design{};
     return ok;
@@ -173,7 +175,7 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
     if (options.projectRules) {
         // The design first: it names the project.
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant)) return false;
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
@@ -184,12 +186,12 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         design.projectFile = projectFile;
         AddNotices(project.notices, design);
     } else if (options.projectFile.empty()) {
-        if (!Read(path, design, error, nullptr, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.variant)) return false;
     } else {
         ProjectRules project;
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);
         design.projectFile = options.projectFile;
         AddNotices(project.notices, design);

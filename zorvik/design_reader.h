@@ -25,6 +25,7 @@ struct DesignOptions {
     bool withDefault = false;  // the Default class's values go to nets of no other class
     bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
+    std::string variant;  // the KiCad design variant whose values the components take; empty: the base
 };
 
 // The same, then the rules of `options.projectFile` go onto the nets (a bad
@@ -38,6 +39,7 @@ inline DesignOptions OptionsOf(const LibraryArguments& args) {
     options.withDefault = args.rulesDefault;
     options.kicadNetNames = args.kicadNetNames;
     options.partNumberFields = args.partNumberFields;
+    options.variant = args.variant;
     return options;
 }
 

@@ -67,6 +67,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         return failed();
     }
     if (!ReadDesign(args.design, OptionsOf(args), design_, error)) return failed();
+    if (!design_.logNotice.empty()) log_.writeFileLine(design_.logNotice);
     // The project found from the design is never an output either.
     if (args.projectRules && (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
         error = design_.projectFile + ": the output or log file is the project file itself";
