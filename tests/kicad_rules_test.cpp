@@ -119,12 +119,17 @@ std::vector<RulesCase> Cases() {
           {"USB_DP2", ""},
           {"CLK_25M", "clearance:0.15 trackwidth:0.3 class:USB"},
           {"XCLK", ""}}},
-        {"TheNetlistsClassWinsOverPatterns",
+        // KiCad 9 writes "Default" on nets its patterns put in a class (the
+        // video demo's +3.3V and +5F); its board editor gives them the
+        // pattern's class, as here.
+        {"TheNetlistsClassWinsOverPatternsButDefaultIsNone",
          Project(power + R"(, {"name": "Signal", "clearance": 0.1, "track_width": 0.2})",
                  R"([{"netclass": "Power", "pattern": "+*"}])"),
          KicadNetlist({{"+5V", "Signal"}, {"+12V", "Default"}, {"+3V3", ""}}),
          {},
-         {{"+5V", "clearance:0.1 trackwidth:0.2 class:Signal"}, {"+12V", ""}, {"+3V3", "clearance:0.3 trackwidth:0.8 class:Power"}}},
+         {{"+5V", "clearance:0.1 trackwidth:0.2 class:Signal"},
+          {"+12V", "clearance:0.3 trackwidth:0.8 class:Power"},
+          {"+3V3", "clearance:0.3 trackwidth:0.8 class:Power"}}},
         {"CompositeClassTakesEachValueFromTheFirstThatSetsIt",
          Project(R"({"name": "Power", "clearance": null, "track_width": 0.8}, {"name": "HV", "clearance": 0.5})"),
          KicadNetlist({{"+48V", "Power,HV,Default"}, {"+5V", "Power,Default"}, {"/HV", "HV,Power"}}),
@@ -388,14 +393,11 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
         words.erase(words.begin());
         const Result r = RunTool(words, tmp.path());
         ASSERT_EQ(0, r.exitCode) << xml << ": " << r.err;
-        // A net KiCad gave a class keeps it (Default: no values); one it gave
-        // none is matched by the pattern.
+        // A net KiCad gave a class keeps it; one it gave none, or Default,
+        // is matched by the pattern, as KiCad's board editor matches it.
         const std::string text = ReadFileOr(xml, "");
         size_t classed = 0;
-        for (size_t at = text.find("<net "); at != std::string::npos; at = text.find("<net ", at + 1)) {
-            const std::string tag = text.substr(at, text.find('>', at) - at);
-            if (tag.find("class=\"Default\"") == std::string::npos) ++classed;
-        }
+        for (size_t at = text.find("<net "); at != std::string::npos; at = text.find("<net ", at + 1)) ++classed;
         size_t written = 0;
         for (const auto& [net, option] : NetOptions(ReadFileOr(projectDir / "my board.net", ""))) {
             if (option.empty()) continue;
@@ -592,6 +594,34 @@ TEST(Rules, HostilePatternsNeitherHangNorCrash) {
     r = run("*_FB", {{"PWR_FB", ""}});
     ASSERT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ("Initializing\nDone\n", r.err);
+}
+
+}  // namespace
+
+namespace {
+
+// KiCad 9.0.2's own export of its video demo, in both forms: every net is
+// written with (class "Default"), +3.3V and +5F among them, which the
+// project's patterns put in class pwr; KiCad's board gives them pwr, and so
+// must the netlist.
+TEST(KicadNine, DefaultInTheNetlistLeavesTheNetToThePatterns) {
+    const fs::path data = TARVEX_KICAD_DATA;
+    for (const char* form : {"kicad-demos9__video.net", "kicad-demos9__video.xml"}) {
+        const TempDir tmp;
+        const fs::path out = tmp.path() / "video.tnl";
+        const Result r = RunTool({(data / form).string(), "-o", out.string(), "--rules",
+                                  (data / "kicad-demos9__video.kicad_pro").string()},
+                                 tmp.path());
+        ASSERT_EQ(0, r.exitCode) << form << ": " << r.err;
+        const std::map<std::string, std::string> options = NetOptions(ReadFileOr(out, ""));
+        size_t classed = 0;
+        for (const auto& [net, option] : options) {
+            const bool pwr = net == "+12V" || net == "+3.3V" || net == "+5F";
+            EXPECT_EQ(pwr, option.find("class:pwr") != std::string::npos) << form << ": " << net << " '" << option << "'";
+            classed += option.find("class:") != std::string::npos;
+        }
+        EXPECT_EQ(2u, classed) << form;  // no net of the demo is named +12V
+    }
 }
 
 }  // namespace

@@ -522,7 +522,10 @@ std::vector<std::string> ClassesOf(const ProjectRules& rules, const NetRuleInput
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
-        return names;
+        // KiCad writes "Default" on a net no label or directive puts in a
+        // class, patterns or not; its board editor resolves such a net's
+        // class from the project's net settings, where the patterns apply.
+        if (!names.empty() || net.classIsNetProperty) return names;
     }
     std::vector<size_t> classes;
     if (const auto assigned = rules.assigned.find(net.fullName); assigned != rules.assigned.end()) {
