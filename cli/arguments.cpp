@@ -77,6 +77,7 @@ std::vector<OptionRow> NetlistSwitches() {
         {"--part-number-field", 0, "FIELD", true},
         {"--kicad-net-names", 0, nullptr},
         {"--variant", 0, "NAME"},
+        {"--kicad-cli", 0, "FILE"},
         {"--no-sort", 0, nullptr},
         {"--no-part-properties", 0, nullptr},
         {"--no-article", 0, nullptr},

@@ -39,7 +39,7 @@ const std::vector<OptionRow>& RunOptionRows() {
 }
 
 constexpr const char* kHelp =
-    "Writes a Tarvex netlist from a design file (our JSON design, or a KiCad netlist).\n"
+    "Writes a Tarvex netlist from a design file (our JSON design, a KiCad netlist, or a KiCad\nproject through kicad-cli).\n"
     "\n"
     "tarvexnet-cli [OPTIONS] DESIGN\n"
     "  DESIGN                  the design file; - reads it from standard input\n"
@@ -61,6 +61,8 @@ constexpr const char* kHelp =
     "                          give it again for a field to try next\n"
     "  --kicad-net-names       KiCad's unnamed nets keep KiCad's names (see KiCad designs)\n"
     "  --variant NAME          a KiCad design variant's values: fields, DNP, off the board\n"
+    "  --kicad-cli FILE        the kicad-cli that exports a DESIGN.kicad_sch or .kicad_pro\n"
+    "                          (default: kicad-cli on PATH; see KiCad designs)\n"
     "  -h, --help; --version\n"
     "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
     "\n"
@@ -114,6 +116,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     request.projectRules = words.has("--project-rules");
     request.partNumberFields = words.values("--part-number-field");
     request.variant = text("--variant");
+    request.kicadCli = text("--kicad-cli");
     if (words.has("--variant") && request.variant.empty()) {
         return UsageError("--variant needs a variant name", exitCode, err);
     }
@@ -166,6 +169,7 @@ std::string LibraryCommandLine(const CliRequest& request) {
     if (request.kicadNetNames) words.push_back("--kicad-net-names");
     for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
     if (!request.variant.empty()) words.insert(words.end(), {"--variant", request.variant});
+    if (!request.kicadCli.empty()) words.insert(words.end(), {"--kicad-cli", request.kicadCli});
     return JoinCommandLine(words);
 }
 

@@ -2,7 +2,9 @@
 # Runs tarvexnet-cli on netlists a real kicad-cli makes from KiCad's own demo
 # projects: the pipe a script or CI job uses
 #   set -o pipefail; kicad-cli sch export netlist ... -o /dev/stdout X.kicad_sch | tarvexnet-cli ... -
+# and the tool given X.kicad_sch or X.kicad_pro itself, running kicad-cli,
 # must give the same netlist as an explicit export to a file read by name.
+# A schematic kicad-cli cannot load fails the run with kicad-cli's words.
 #
 # Usage: kicad_cli_test.sh ROOT TARVEXNET_CLI
 #   ROOT           a Debian 13 root (debootstrap --variant=minbase trixie ROOT);
@@ -44,6 +46,20 @@ fi
 work=$(mktemp -d "$root/tmp/kicad-cli-test.XXXXXX") || exit 1
 inside=${work#"$root"}
 failures=0
+# The tool runs kicad-cli of the root through this: the paths it passes,
+# all under the root, are given as the root sees them.
+mkdir "$work/tmp"
+wrapper=$work/kicad-cli-in-root
+cat >"$wrapper" <<EOF
+#!/bin/sh
+for word do
+    shift
+    case \$word in "$root"/*) word=\${word#"$root"} ;; esac
+    set -- "\$@" "\$word"
+done
+exec chroot "$root" /usr/bin/kicad-cli "\$@"
+EOF
+chmod +x "$wrapper"
 for demo in video pic_programmer interf_u; do
     cp -r "$root/usr/share/kicad/demos/$demo" "$work/"
     sch="$inside/$demo/$demo.kicad_sch"
@@ -64,5 +80,38 @@ for demo in video pic_programmer interf_u; do
             echo "ok: $demo ($format)"
         fi
     done
+    # The tool on the schematic and on the project, kicad-cli run by it.
+    for design in "$demo.kicad_sch" "$demo.kicad_pro"; do
+        rm -f "$work/from-project.tnl"
+        TMPDIR=$work/tmp "$tool" -o "$work/from-project.tnl" --kicad-cli "$wrapper" "$work/$demo/$design" 2>"$work/stderr"
+        status=$?
+        "$tool" -o "$work/from-file.tnl" --rules "$work/$demo/$demo.kicad_pro" "$work/$demo/$demo.kicadxml" 2>/dev/null
+        if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-project.tnl"; then
+            echo "FAIL: $design (exit $status) and the exported file give different netlists"
+            sed 's/^/  /' "$work/stderr"
+            failures=$((failures + 1))
+        elif [ -n "$(ls -A "$work/tmp")" ]; then
+            echo "FAIL: $design: the tool left $(ls -A "$work/tmp") in its temporary folder"
+            failures=$((failures + 1))
+        else
+            echo "ok: $design through kicad-cli"
+        fi
+    done
 done
+# A schematic kicad-cli cannot load: exit 2, its words and status reported,
+# the old netlist kept.
+mkdir "$work/broken"
+printf '(kicad_sch (version 20250114) (generator "eeschema")\n  (lib_symbols\n' >"$work/broken/broken.kicad_sch"
+printf 'old\n' >"$work/broken.tnl"
+TMPDIR=$work/tmp "$tool" -o "$work/broken.tnl" --log "$work/broken.log" --kicad-cli "$wrapper" "$work/broken/broken.kicad_sch" 2>"$work/stderr"
+status=$?
+if [ "$status" -ne 2 ] || [ "$(cat "$work/broken.tnl")" != old ] || ! grep -q "failed with exit status" "$work/broken.log" ||
+    ! grep -q '^kicad-cli: ' "$work/broken.log" || [ -n "$(ls -A "$work/tmp")" ]; then
+    echo "FAIL: a schematic kicad-cli cannot load (exit $status):"
+    sed 's/^/  /' "$work/stderr"
+    failures=$((failures + 1))
+else
+    echo "ok: a schematic kicad-cli cannot load:"
+    sed 's/^/  /' "$work/broken.log"
+fi
 [ "$failures" -eq 0 ]

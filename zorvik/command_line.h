@@ -22,12 +22,13 @@ struct LibraryArguments {
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given
     std::string variant;  // --variant NAME: the KiCad design variant to write; empty: the base design
+    std::string kicadCli;  // --kicad-cli FILE: the kicad-cli that exports a KiCad project; empty: the one on PATH
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
 // --rules FILE or --project-rules, --rules-default (which needs one of them),
 // --kicad-net-names, --part-number-field FIELD (any number of times) and
-// --variant NAME.
+// --variant NAME and --kicad-cli FILE.
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 // Reads --rules FILE, --project-rules or --rules-default at words[i], moving

@@ -7,6 +7,7 @@
 #include "control_characters.h"
 #include "file_kind.h"
 #include "json_design.h"
+#include "kicad_cli.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
 #include "output_files.h"
@@ -82,11 +83,12 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
     return inputs;
 }
 
+// `shown` is how messages name the file; empty: by its path.
 bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
-          bool kicadNetNames, const std::string& variant = {}) {
+          bool kicadNetNames, const std::string& variant = {}, const std::string& shownAs = {}) {
     design = Design{};
     if (!design.source.load(path, error)) return false;
-    const std::string shown = ShownName(path);
+    const std::string shown = shownAs.empty() ? ShownName(path) : shownAs;
     const std::string_view text(design.source.data(), design.source.size());
     // A file that is plainly something else is named as what it is, before
     // any reader says where its grammar breaks.
@@ -171,11 +173,39 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
     return Read(path, design, error, nullptr, kicadNetNames);
 }
 
-bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error) {
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error,
+                std::vector<std::string>* quoted) {
+    if (NamesKicadProject(path)) {
+        KicadCliExport exported;
+        bool missing = false;
+        std::vector<std::string> printed;
+        if (exported.run(path, options.kicadCli, options.variant, missing, error, printed)) {
+            // The project's rules, as --project-rules takes them, unless
+            // --rules names others.
+            DesignOptions fromExport = options;
+            fromExport.kicadCli.clear();
+            fromExport.projectRules = false;
+            fromExport.shownName = exported.shownName();
+            if (fromExport.projectFile.empty()) fromExport.projectFile = exported.project();
+            if (!ReadDesign(exported.netlist(), fromExport, design, error)) return false;
+            if (fromExport.projectFile.empty()) {
+                design.readerNotices.insert(design.readerNotices.begin(),
+                                            path + ": no KiCad project file beside the schematic, so no net classes "
+                                                   "apply; name one with --rules FILE.kicad_pro");
+            }
+            return true;
+        }
+        // Without kicad-cli the file is refused below as what it is.
+        if (!missing) {
+            if (quoted != nullptr) *quoted = std::move(printed);
+            return false;
+        }
+    }
+    const std::string& shownAs = options.shownName;
     if (options.projectRules) {
         // The design first: it names the project.
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant, shownAs)) return false;
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
@@ -186,12 +216,12 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         design.projectFile = projectFile;
         AddNotices(project.notices, design);
     } else if (options.projectFile.empty()) {
-        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.variant)) return false;
+        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.variant, shownAs)) return false;
     } else {
         ProjectRules project;
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.variant, shownAs)) return false;
         ApplyProjectRules(project, options.withDefault, inputs, design);
         design.projectFile = options.projectFile;
         AddNotices(project.notices, design);

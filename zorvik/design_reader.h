@@ -26,6 +26,10 @@ struct DesignOptions {
     bool kicadNetNames = false;  // a KiCad netlist's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // fields a missing "Part Number" is taken from, in order
     std::string variant;  // the KiCad design variant whose values the components take; empty: the base
+    // The kicad-cli that exports a KiCad schematic or project given as the
+    // design; empty: "kicad-cli" on PATH.
+    std::string kicadCli;
+    std::string shownName;  // how messages name the design file; empty: by its path
 };
 
 // The same, then the rules of `options.projectFile` go onto the nets (a bad
@@ -40,10 +44,16 @@ inline DesignOptions OptionsOf(const LibraryArguments& args) {
     options.kicadNetNames = args.kicadNetNames;
     options.partNumberFields = args.partNumberFields;
     options.variant = args.variant;
+    options.kicadCli = args.kicadCli;
     return options;
 }
 
 // With `options.projectRules`, the project file found is `design.projectFile`.
-bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
+// A KiCad schematic or project (NAME.kicad_sch, NAME.kicad_pro) is exported
+// by kicad-cli, when there is one, and read with its project's rules (as
+// with `projectRules`) unless `projectFile` names others; when kicad-cli
+// fails, `quoted` gets what it printed, a line each.
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error,
+                std::vector<std::string>* quoted = nullptr);
 
 }  // namespace zorvik

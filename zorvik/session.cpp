@@ -58,6 +58,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
     const auto failed = [this, &error] {
         netlist_.abandon();
         log_.writeFileLine(error);
+        for (const std::string& line : quoted_) log_.writeFileLine(line);
         std::string ignored;
         log_.close(ignored);
         return false;
@@ -66,10 +67,11 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
         error = output + ": the output file is a directory";
         return failed();
     }
-    if (!ReadDesign(args.design, OptionsOf(args), design_, error)) return failed();
+    if (!ReadDesign(args.design, OptionsOf(args), design_, error, &quoted_)) return failed();
     if (!design_.logNotice.empty()) log_.writeFileLine(design_.logNotice);
     // The project found from the design is never an output either.
-    if (args.projectRules && (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
+    if (!design_.projectFile.empty() &&
+        (SameFile(output, design_.projectFile) || SameFile(args.logFile, design_.projectFile))) {
         error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }

@@ -19,6 +19,9 @@ public:
     // Reads the command line and the design and opens the outputs. On failure
     // nothing has been written and `error` says why, in one line.
     bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
+    // After a failed start: what another program printed that the failure
+    // quotes (kicad-cli's output), a line each; they follow it in the log.
+    const std::vector<std::string>& quotedOutput() const { return quoted_; }
     // Before start: the netlist goes into `netlist` and what the log shows
     // on standard error into `standardError`, and no file is made.
     void keepInMemory(std::string* netlist, std::string* standardError) {
@@ -91,6 +94,7 @@ public:
     void endLine(int32_t stream);
 
 private:
+    std::vector<std::string> quoted_;
     std::string_view renderedNetNumber();
     // The number of `n` in the character set and width set up, into `out`.
     void render(uint64_t n, std::string& out) const;

@@ -387,6 +387,13 @@ int unlink(const char* path) {
     return Fail(GetLastError());
 }
 
+int rmdir(const char* path) {
+    std::wstring name;
+    if (!Wide(path, name)) return -1;
+    if (RemoveDirectoryW(name.c_str())) return 0;
+    return Fail(GetLastError());
+}
+
 int fsync(int fd) {
     HANDLE handle = HandleOf(fd);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -499,6 +506,24 @@ int CreateDeleteOnExit(std::string& pattern) {
 void DropDeleteOnExit() {
     std::lock_guard lock(gKeptLock);
     DropKeptLocked();
+}
+
+}  // namespace os
+
+namespace os {
+
+// The Windows build runs no other program: a bare name is found nowhere,
+// and a program named by its path cannot be started.
+std::string FindProgram(const std::string& name) {
+    return name.find_first_of(kSeparators) != std::string::npos ? name : std::string();
+}
+
+bool RunProgram(const std::vector<std::string>& arguments, ProgramRun& run, std::string& error,
+                void (*)(int)) {
+    run = ProgramRun{};
+    error = "cannot run " + (arguments.empty() ? std::string("a program") : arguments[0]) +
+            ": the Windows build runs no other program";
+    return false;
 }
 
 }  // namespace os

@@ -75,6 +75,8 @@ int isatty(int fd);
 // Replaces `to`, when it exists, only once `from` is complete on disk.
 int rename(const char* from, const char* to);
 int unlink(const char* path);
+// Removes an empty folder.
+int rmdir(const char* path);
 int fsync(int fd);
 // Windows keeps no symbolic links here, owners or POSIX access rights.
 inline ssize_t readlink(const char*, char*, size_t) { errno = EINVAL; return -1; }
