@@ -38,8 +38,12 @@ for dir in "$golden"/*/; do
   same_bytes "$name log" "$dir/expected.log" "$log" || ok=0
   # Standard error: the session log as it is written, then the tool's own
   # messages; between them the library's notices on the design, which name
-  # it as it was given.
-  cat "$dir/expected.log" "$dir/expected.err" >"$scratch/expected.stderr" 2>/dev/null
+  # it as it was given. A notice the log file also gets (which design
+  # variants there are) is in the log without the name, on standard error
+  # with it only.
+  awk -v prefix="$design: " 'index($0, prefix) == 1 { print substr($0, length(prefix) + 1) }' \
+    "$scratch/stderr" >"$scratch/named"
+  { grep -v -x -F -f "$scratch/named" "$dir/expected.log"; cat "$dir/expected.err" 2>/dev/null; } >"$scratch/expected.stderr"
   grep -v -F -- "$design: " "$scratch/stderr" >"$scratch/stderr.run"
   same_bytes "$name standard error" "$scratch/expected.stderr" "$scratch/stderr.run" || ok=0
   if [ $ok -eq 1 ]; then pass; else fail "$name"; fi
