@@ -144,6 +144,8 @@ std::vector<OptionRow> NetlistSwitches() {
         {"--rules-default", 0, nullptr},
         {"--part-number-field", 0, "FIELD", true},
         {"--kicad-net-names", 0, nullptr},
+        {"--variant", 0, "NAME"},
+        {"--kicad-cli", 0, "FILE"},
         {"--no-sort", 0, nullptr},
         {"--no-part-properties", 0, nullptr},
         {"--no-article", 0, nullptr},

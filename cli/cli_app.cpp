@@ -30,7 +30,7 @@ bool IsNowhere(const std::string& path) {
 }
 
 constexpr const char* kHelp =
-    "Writes a Tarvex netlist from a design file (our JSON design, or a KiCad netlist).\n"
+    "Writes a Tarvex netlist from a design file (our JSON design, a KiCad netlist, or a KiCad\nproject through kicad-cli).\n"
     "\n"
     "tarvexnet-cli [OPTIONS] DESIGN\n"
     "  DESIGN                  the design file; - reads it from standard input\n"
@@ -51,6 +51,9 @@ constexpr const char* kHelp =
     "  --part-number-field FIELD  a component without a \"Part Number\" takes it from FIELD;\n"
     "                          give it again for a field to try next\n"
     "  --kicad-net-names       KiCad's unnamed nets keep KiCad's names (see KiCad designs)\n"
+    "  --variant NAME          a KiCad design variant's values: fields, DNP, off the board\n"
+    "  --kicad-cli FILE        the kicad-cli that exports a DESIGN.kicad_sch or .kicad_pro\n"
+    "                          (default: kicad-cli on PATH; see KiCad designs)\n"
     "  -h, --help; --version\n"
     "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
     "\n"
@@ -128,6 +131,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     request.kicadNetNames = words.has("--kicad-net-names");
     request.projectRules = words.has("--project-rules");
     request.partNumberFields = words.values("--part-number-field");
+    request.variant = text("--variant");
+    request.kicadCli = text("--kicad-cli");
+    if (words.has("--variant") && request.variant.empty()) {
+        return UsageError("--variant needs a variant name", exitCode, err);
+    }
     if (!request.rulesFile.empty() && request.projectRules) {
         return UsageError("--rules and --project-rules cannot both be given", exitCode, err);
     }
@@ -169,6 +177,8 @@ std::string LibraryCommandLine(const CliRequest& request) {
     if (request.rulesDefault) words.push_back("--rules-default");
     if (request.kicadNetNames) words.push_back("--kicad-net-names");
     for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
+    if (!request.variant.empty()) words.insert(words.end(), {"--variant", request.variant});
+    if (!request.kicadCli.empty()) words.insert(words.end(), {"--kicad-cli", request.kicadCli});
     return JoinCommandLine(words);
 }
 

@@ -20,6 +20,8 @@ struct CliRequest {
     bool checkOnly = false;  // the whole run, with the netlist written nowhere
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // where a missing "Part Number" is taken from, in order
+    std::string variant;  // the KiCad design variant to write; empty: the base design
+    std::string kicadCli;  // the kicad-cli that exports a KiCad project given as the design; empty: PATH's
     RunOptionSet options;
 };
 

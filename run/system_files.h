@@ -12,6 +12,33 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace os {
+
+// What a program run by RunProgram did.
+struct ProgramRun {
+    int exitStatus = -1;   // its exit status; -1 when a signal ended it
+    int signal = 0;        // the signal that ended it; 0 when it exited
+    std::string output;    // what it wrote on standard output and standard error, in order, up to kProgramOutputKept bytes
+    bool outputCut = false;  // it wrote more than that
+};
+inline constexpr size_t kProgramOutputKept = 64 * 1024;
+
+// The program `name` names: `name` itself when it holds a folder separator,
+// else the first executable file of that name in the folders of PATH; ""
+// when there is none.
+std::string FindProgram(const std::string& name);
+
+// Runs the program file `arguments[0]` with `arguments` as its argument
+// vector, without a shell, its standard input empty, and waits for it.
+// False, with `error` set, when it cannot be started. `watch`, when given,
+// is told the program's process id once it runs, and 0 before that id can
+// name another process.
+bool RunProgram(const std::vector<std::string>& arguments, ProgramRun& run, std::string& error,
+                void (*watch)(int processId) = nullptr);
+
+}  // namespace os
 
 #ifdef _WIN32
 #include "run/windows/system_files.h"
@@ -33,6 +60,7 @@ using ::pread;
 using ::read;
 using ::readlink;
 using ::rename;
+using ::rmdir;
 using ::unlink;
 // Cuts a file back to `size` bytes.
 inline int ftruncate(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
@@ -47,6 +75,9 @@ using ::getegid;
 using ::geteuid;
 using ::pathconf;
 using ::umask;
+using ::mkdtemp;
+// The folder for private temporary files when TMPDIR names none.
+inline std::string DefaultTemporaryFolder() { return "/tmp"; }
 
 // A name's length as the system counts it against NAME_MAX and PATH_MAX:
 // in bytes.

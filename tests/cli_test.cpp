@@ -194,3 +194,49 @@ TEST(Cli, DesignNamesThatLookLikeOptionsOrHoldBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// KiCad 10's design variants: a name the design has none of writes nothing
+// and lists the names it has; a run without --variant writes the base
+// design and says, once, which variants there are.
+TEST(Cli, KicadDesignVariants) {
+    const TempDir work;
+    const TempDir scratch;
+    const fs::path design = fs::path(TARVEX_GOLDEN_DIR) / "kicad10-variants" / "design.json";
+    const fs::path out = work.path() / "out.net";
+    WriteFile(out, kOldNetlist);
+
+    Result r = RunTool({design.string(), "-o", out.string(), "--variant", "H9"}, scratch.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos,
+              r.err.find("--variant \"H9\": the design has no variant of that name; its variants: \"H0\", \"H1\""))
+        << r.err;
+    EXPECT_EQ(kOldNetlist, ReadFileOr(out, ""));
+
+    const fs::path log = work.path() / "run.log";
+    r = RunTool({design.string(), "-o", out.string(), "--log", log.string()}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    const std::string notice = "the design has 2 variants (\"H0\", \"H1\"); the base design is written";
+    const size_t at = r.err.find(notice);
+    EXPECT_NE(std::string::npos, at) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find(notice, at + 1)) << r.err;
+    // In the log file, after its end line as every notice, once.
+    const std::string logged = ReadFileOr(log, "");
+    EXPECT_EQ(0u, logged.find("Initializing\nDone\n" + design.string() + ": " + notice)) << logged;
+    EXPECT_EQ(std::string::npos, logged.find(notice, logged.find(notice) + 1)) << logged;
+
+    r = RunTool({design.string(), "-o", out.string(), "--variant", "H0", "--part-number-field", "MPN"}, scratch.path());
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(std::string::npos, r.err.find("the design has")) << r.err;
+    EXPECT_NE(std::string::npos, ReadFileOr(out, "").find(".cmp (art='RC0805-10K',dev='10k',typ='R_0805_2012Metric') 'R1'"));
+
+    // A design of our own JSON form has no variants to choose from.
+    const fs::path json = work.path() / "design.json";
+    WriteFile(json, R"({"nets":[{"name":"A","pins":[{"reference":"TP1","number":"1"}]}]})");
+    r = RunTool({json.string(), "-o", out.string(), "--variant", "H0"}, scratch.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("design variants are KiCad's")) << r.err;
+}
+
+}  // namespace

@@ -107,6 +107,9 @@ const std::string kWarnings = "Netlister reported warnings -- check Session Log\
 const std::string kSeeHelp = "; see 'tarvexnet-cli --help'\n";
 const std::string kSeeDiffHelp = "; see 'tarvexnet-cli diff --help'\n";
 const std::string kExportNetlist = "File \u2192 Export \u2192 Netlist, or kicad-cli sch export netlist\n";
+const std::string kInstallKicadCli =
+    "; or install kicad-cli (in the package kicad) or name it with --kicad-cli FILE, and the tool runs it on "
+    "NAME.kicad_sch or NAME.kicad_pro\n";
 
 // --check makes the run with its netlist written nowhere: its log, its
 // message and its exit status.
@@ -273,7 +276,9 @@ TEST(CommandLine, FilesThatAreNoDesignAreNamed) {
         {"legacy schematic", {"-o", "x.tnl", "legacy.sch"}, nullptr, 2,
          "legacy.sch: a KiCad schematic; export a netlist from it: " + kExportNetlist, ""},
         {"schematic", {"-o", "x.tnl", "board.kicad_sch"}, nullptr, 2,
-         "board.kicad_sch: a KiCad schematic; export a netlist from it: " + kExportNetlist, ""},
+         "board.kicad_sch: a KiCad schematic; export a netlist from it: " +
+             kExportNetlist.substr(0, kExportNetlist.size() - 1) + kInstallKicadCli,
+         ""},
         {"legacy netlist", {"-o", "x.tnl", "legacy.net"}, nullptr, 2,
          "legacy.net: a KiCad netlist in the legacy format of KiCad 4 and earlier, which is not read; open the "
          "schematic in KiCad 5 or later and export the netlist again: " + kExportNetlist, ""},
@@ -283,7 +288,7 @@ TEST(CommandLine, FilesThatAreNoDesignAreNamed) {
          "board.kicad_pcb: a KiCad board, not a netlist; export the netlist from its schematic: " + kExportNetlist, ""},
         {"project as the design", {"-o", "x.tnl", "board.kicad_pro"}, nullptr, 2,
          "board.kicad_pro: a KiCad project file, not a design; give it with --rules, and the netlist exported "
-         "from the schematic as the design\n",
+         "from the schematic as the design" + kInstallKicadCli,
          ""},
         {"PDF", {"-o", "x.tnl", "manual.pdf"}, nullptr, 2, "manual.pdf: a PDF document, not a design\n", ""},
         {"office file", {"-o", "x.tnl", "bom.xlsx"}, nullptr, 2,

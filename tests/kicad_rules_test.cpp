@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "test_files.h"
@@ -119,12 +120,17 @@ std::vector<RulesCase> Cases() {
           {"USB_DP2", ""},
           {"CLK_25M", "clearance:0.15 trackwidth:0.3 class:USB"},
           {"XCLK", ""}}},
-        {"TheNetlistsClassWinsOverPatterns",
+        // KiCad 9 writes "Default" on nets its patterns put in a class (the
+        // video demo's +3.3V and +5F); its board editor gives them the
+        // pattern's class, as here.
+        {"TheNetlistsClassWinsOverPatternsButDefaultIsNone",
          Project(power + R"(, {"name": "Signal", "clearance": 0.1, "track_width": 0.2})",
                  R"([{"netclass": "Power", "pattern": "+*"}])"),
          KicadNetlist({{"+5V", "Signal"}, {"+12V", "Default"}, {"+3V3", ""}}),
          {},
-         {{"+5V", "clearance:0.1 trackwidth:0.2 class:Signal"}, {"+12V", ""}, {"+3V3", "clearance:0.3 trackwidth:0.8 class:Power"}}},
+         {{"+5V", "clearance:0.1 trackwidth:0.2 class:Signal"},
+          {"+12V", "clearance:0.3 trackwidth:0.8 class:Power"},
+          {"+3V3", "clearance:0.3 trackwidth:0.8 class:Power"}}},
         {"CompositeClassTakesEachValueFromTheFirstThatSetsIt",
          Project(R"({"name": "Power", "clearance": null, "track_width": 0.8}, {"name": "HV", "clearance": 0.5})"),
          KicadNetlist({{"+48V", "Power,HV,Default"}, {"+5V", "Power,Default"}, {"/HV", "HV,Power"}}),
@@ -350,16 +356,22 @@ TEST(Rules, RulesDefaultNeedsRules) {
 // without folder or extension) as plain text, then splits the line into
 // words at blanks outside double quotes. A line naming the project file
 // with --rules, filled in for a project whose folder and name hold blanks,
-// must make the netlist from every XML netlist at hand.
+// must make the netlist from every XML netlist at hand. KiCad 9 keeps a
+// blank after a backslash in the word, too.
 std::vector<std::string> SplitAsKicadDoes(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
     bool quoted = false;
     bool inWord = false;
-    for (const char c : line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         if (c == '"') {
             quoted = !quoted;
             inWord = true;
+        } else if (c == '\\' && !quoted && i + 1 < line.size() && line[i + 1] == ' ') {
+            word += ' ';  // "\ " keeps a blank in the word
+            inWord = true;
+            ++i;
         } else if (c == ' ' && !quoted) {
             if (inWord) words.push_back(word);
             word.clear();
@@ -410,14 +422,11 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
         words.erase(words.begin());
         const Result r = RunTool(words, tmp.path());
         ASSERT_EQ(0, r.exitCode) << xml << ": " << r.err;
-        // A net KiCad gave a class keeps it (Default: no values); one it gave
-        // none is matched by the pattern.
+        // A net KiCad gave a class keeps it; one it gave none, or Default,
+        // is matched by the pattern, as KiCad's board editor matches it.
         const std::string text = ReadFileOr(xml, "");
         size_t classed = 0;
-        for (size_t at = text.find("<net "); at != std::string::npos; at = text.find("<net ", at + 1)) {
-            const std::string tag = text.substr(at, text.find('>', at) - at);
-            if (tag.find("class=\"Default\"") == std::string::npos) ++classed;
-        }
+        for (size_t at = text.find("<net "); at != std::string::npos; at = text.find("<net ", at + 1)) ++classed;
         size_t written = 0;
         for (const auto& [net, option] : NetOptions(ReadFileOr(projectDir / "my board.net", ""))) {
             if (option.empty()) continue;
@@ -439,64 +448,98 @@ std::string ReadmeGeneratorLine() {
     return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
 }
 
-// What KiCad 6.0.11 hands a custom generator, as recorded from a real one:
-// %O is the file chosen in the dialog, which KiCad 6 suggests as the project's
-// name with no extension; %I is that name with its last extension replaced
-// by .xml, written beside it and left there; %B is the chosen name less its
-// last extension; %P the project's folder. The command runs in eeschema's
-// working folder, not the project's. For project amp.v2 in a folder with a
-// blank, the README's line must make the netlist and its log there, with the
-// project's classes, and leave KiCad's own amp.v2.net as it was.
-TEST(KicadDialog, ReadmeLineWorksForKicad6AndAProjectNamedWithADot) {
+// What KiCad hands a custom generator, as recorded from a real KiCad 6.0.11
+// and a real eeschema 9.0.2: %O is the file chosen in the dialog, which
+// KiCad suggests as the project's name with no extension; %I is that name
+// with its last extension replaced by .xml, written beside it and left
+// there; %B is the chosen name less its last extension; %P the project's
+// folder. KiCad 6 runs the command in eeschema's working folder, KiCad 9 in
+// the project's. KiCad 9's file chooser may complete the suggested name to
+// "amp.v2." (the common start of amp.v2.kicad_*), and Save takes it. For
+// project amp.v2 in a folder with a blank, the README's line must make the
+// netlist and its log in the project folder, with the project's classes,
+// and leave KiCad's own amp.v2.net as it was.
+TEST(KicadDialog, ReadmeLineWorksForKicad6And9AndAProjectNamedWithADot) {
     const std::string line = ReadmeGeneratorLine();
     ASSERT_FALSE(line.empty()) << "no generator line in " << TARVEX_README;
+    struct Case {
+        const char* name;
+        const char* demo;    // the export of tests/data/kicad, KiCad's own
+        const char* source;  // the root schematic it names
+        bool inProjectFolder;  // KiCad 9 runs the line there
+        const char* output;    // %O, in the project folder
+        const char* intermediate;  // %I
+        const char* base;          // %B
+        const char* netlist;       // what the line then writes
+        const char* log;
+        std::vector<const char*> nets;  // nets of the power class
+        const char* option;
+    };
+    const std::vector<Case> cases = {
+        {"KiCad 6", "kicad-demos__complex_hierarchy",
+         "/home/designer/kicad-demos/complex_hierarchy/complex_hierarchy.kicad_sch", false, "amp.v2", "amp.xml", "amp",
+         "amp.v2.tnl", "amp.v2-tarvex.log", {"-VAA", "12Vext", "GND", "HT", "VCC"},
+         "clearance:0.3 trackwidth:0.6 class:power"},
+        {"KiCad 9", "kicad-demos9__video", "/tmp/exp/video/video.kicad_sch", true, "amp.v2", "amp.xml", "amp",
+         "amp.v2.tnl", "amp.v2-tarvex.log", {"+3.3V", "+5F"}, "clearance:0.2 trackwidth:0.25 class:pwr"},
+        // The name the file chooser completed: the netlist is amp.v2..tnl.
+        {"KiCad 9, amp.v2. chosen", "kicad-demos9__video", "/tmp/exp/video/video.kicad_sch", true, "amp.v2.",
+         "amp.v2.xml", "amp.v2", "amp.v2..tnl", "amp.v2.-tarvex.log", {"+3.3V", "+5F"},
+         "clearance:0.2 trackwidth:0.25 class:pwr"},
+    };
     const fs::path data = TARVEX_KICAD_DATA;
-    const TempDir tmp;
-    const fs::path folder = tmp.path() / "my boards";
-    const fs::path elsewhere = tmp.path() / "eeschema";
-    fs::create_directories(folder);
-    fs::create_directories(elsewhere);
-    // The demo's own project file and KiCad's own netlist, under the project's name.
-    WriteFile(folder / "amp.v2.kicad_pro", ReadFileOr(data / "kicad-demos__complex_hierarchy.kicad_pro", ""));
-    const std::string kicadNetlist = ReadFileOr(data / "kicad-demos__complex_hierarchy.net", "");
-    ASSERT_FALSE(kicadNetlist.empty());
-    WriteFile(folder / "amp.v2.net", kicadNetlist);
-    // The intermediate XML KiCad 6 wrote, naming this folder's root schematic.
-    std::string xml = ReadFileOr(data / "kicad-demos__complex_hierarchy.xml", "");
-    const std::string source = "/home/designer/kicad-demos/complex_hierarchy/complex_hierarchy.kicad_sch";
-    ASSERT_NE(std::string::npos, xml.find(source));
-    xml.replace(xml.find(source), source.size(), (folder / "amp.v2.kicad_sch").string());
-    WriteFile(folder / "amp.xml", xml);
+    for (const Case& c : cases) {
+        const TempDir tmp;
+        const fs::path folder = tmp.path() / "my boards";
+        const fs::path elsewhere = tmp.path() / "eeschema";
+        fs::create_directories(folder);
+        fs::create_directories(elsewhere);
+        // The demo's own project file and KiCad's own netlist, under the project's name.
+        const std::string demo = c.demo;
+        WriteFile(folder / "amp.v2.kicad_pro", ReadFileOr(data / (demo + ".kicad_pro"), ""));
+        const std::string kicadNetlist = ReadFileOr(data / (demo + ".net"), "");
+        ASSERT_FALSE(kicadNetlist.empty()) << c.name;
+        WriteFile(folder / "amp.v2.net", kicadNetlist);
+        // The intermediate XML KiCad wrote, naming this folder's root schematic.
+        std::string xml = ReadFileOr(data / (demo + ".xml"), "");
+        ASSERT_NE(std::string::npos, xml.find(c.source)) << c.name;
+        xml.replace(xml.find(c.source), std::string(c.source).size(), (folder / "amp.v2.kicad_sch").string());
+        WriteFile(folder / c.intermediate, xml);
+        const std::set<fs::path> kicadFiles{folder / "amp.v2.kicad_pro", folder / "amp.v2.net", folder / c.intermediate};
 
-    std::vector<std::string> words = SplitAsKicadDoes(Fill(line, {{"%I", (folder / "amp.xml").string()},
-                                                                  {"%O", (folder / "amp.v2").string()},
-                                                                  {"%P", folder.string()},
-                                                                  {"%B", "amp"}}));
-    ASSERT_EQ("tarvexnet-cli", words.front());
-    words.erase(words.begin());
-    const Result r = RunProgram(TARVEX_CLI, words, tmp.path(), elsewhere);
-    ASSERT_EQ(0, r.exitCode) << line << "\n" << r.err;
+        std::vector<std::string> words = SplitAsKicadDoes(Fill(line, {{"%I", (folder / c.intermediate).string()},
+                                                                      {"%O", (folder / c.output).string()},
+                                                                      {"%P", folder.string()},
+                                                                      {"%B", c.base}}));
+        ASSERT_EQ("tarvexnet-cli", words.front());
+        words.erase(words.begin());
+        const Result r = RunProgram(TARVEX_CLI, words, tmp.path(), c.inProjectFolder ? folder : elsewhere);
+        ASSERT_EQ(0, r.exitCode) << c.name << ": " << line << "\n" << r.err;
 
-    EXPECT_EQ(kicadNetlist, ReadFileOr(folder / "amp.v2.net", "(gone)"));
-    const std::string netlist = ReadFileOr(folder / "amp.v2.tnl", "");
-    const std::map<std::string, std::string> options = NetOptions(netlist);
-    for (const char* net : {"-VAA", "12Vext", "GND", "HT", "VCC"}) {
-        ASSERT_TRUE(options.count(net)) << net;
-        EXPECT_EQ("clearance:0.3 trackwidth:0.6 class:power", options.at(net)) << net;
+        EXPECT_EQ(kicadNetlist, ReadFileOr(folder / "amp.v2.net", "(gone)")) << c.name;
+        const std::string netlist = ReadFileOr(folder / c.netlist, "");
+        const std::map<std::string, std::string> options = NetOptions(netlist);
+        for (const char* net : c.nets) {
+            ASSERT_TRUE(options.count(net)) << c.name << ": " << net;
+            EXPECT_EQ(c.option, options.at(net)) << c.name << ": " << net;
+        }
+        EXPECT_EQ("Initializing\nDone\n", ReadFileOr(folder / c.log, "(no log)").substr(0, 18)) << c.name;
+        // Nothing else is made, here or in the folder the command ran in.
+        std::set<fs::path> made;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (!kicadFiles.count(e.path())) made.insert(e.path());
+        }
+        EXPECT_EQ((std::set<fs::path>{folder / c.netlist, folder / c.log}), made) << c.name;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name;
+        // The XML and KiCad's own netlist of the same design give one netlist
+        // (KiCad 9's two exports of the video demo list a few unconnected
+        // pins' nets in another order, so their made-up names differ).
+        if (c.inProjectFolder) continue;
+        const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),
+                                     "--rules", (folder / "amp.v2.kicad_pro").string()}, tmp.path());
+        ASSERT_EQ(0, same.exitCode) << c.name << ": " << same.err;
+        EXPECT_EQ(netlist, ReadFileOr(tmp.path() / "from-net.tnl", "")) << c.name;
     }
-    // The log's own lines, then which project the classes came from, among
-    // the notices after its end line.
-    const std::string used = (folder / "amp.xml").string() +
-                             ": --project-rules: the net classes are those of the KiCad project " +
-                             (folder / "amp.v2.kicad_pro").string() + "\n";
-    EXPECT_EQ("Initializing\nDone\n" + used,
-              ReadFileOr(folder / "amp.v2-tarvex.log", "(no log)").substr(0, used.size() + 18));
-    EXPECT_TRUE(fs::is_empty(elsewhere));
-    // The XML and KiCad's own netlist of the same design give one netlist.
-    const Result same = RunTool({(folder / "amp.v2.net").string(), "-o", (tmp.path() / "from-net.tnl").string(),
-                                 "--rules", (folder / "amp.v2.kicad_pro").string()}, tmp.path());
-    ASSERT_EQ(0, same.exitCode) << same.err;
-    EXPECT_EQ(netlist, ReadFileOr(tmp.path() / "from-net.tnl", ""));
 }
 
 // --project-rules finds the project from the netlist; where it cannot, it
@@ -620,6 +663,34 @@ TEST(Rules, HostilePatternsNeitherHangNorCrash) {
     r = run("*_FB", {{"PWR_FB", ""}});
     ASSERT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ("Initializing\nDone\n", r.err);
+}
+
+}  // namespace
+
+namespace {
+
+// KiCad 9.0.2's own export of its video demo, in both forms: every net is
+// written with (class "Default"), +3.3V and +5F among them, which the
+// project's patterns put in class pwr; KiCad's board gives them pwr, and so
+// must the netlist.
+TEST(KicadNine, DefaultInTheNetlistLeavesTheNetToThePatterns) {
+    const fs::path data = TARVEX_KICAD_DATA;
+    for (const char* form : {"kicad-demos9__video.net", "kicad-demos9__video.xml"}) {
+        const TempDir tmp;
+        const fs::path out = tmp.path() / "video.tnl";
+        const Result r = RunTool({(data / form).string(), "-o", out.string(), "--rules",
+                                  (data / "kicad-demos9__video.kicad_pro").string()},
+                                 tmp.path());
+        ASSERT_EQ(0, r.exitCode) << form << ": " << r.err;
+        const std::map<std::string, std::string> options = NetOptions(ReadFileOr(out, ""));
+        size_t classed = 0;
+        for (const auto& [net, option] : options) {
+            const bool pwr = net == "+12V" || net == "+3.3V" || net == "+5F";
+            EXPECT_EQ(pwr, option.find("class:pwr") != std::string::npos) << form << ": " << net << " '" << option << "'";
+            classed += option.find("class:") != std::string::npos;
+        }
+        EXPECT_EQ(2u, classed) << form;  // no net of the demo is named +12V
+    }
 }
 
 }  // namespace

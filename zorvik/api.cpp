@@ -80,10 +80,12 @@ void ReportNotice(const std::string& notice) {
     (void)ignored;
 }
 
-// One line on standard error, kept for LastFailure: why a run failed.
-void ReportFailure(const std::string& why) {
+// One line on standard error, kept for LastFailure: why a run failed; then
+// the lines it quotes, on standard error only.
+void ReportFailure(const std::string& why, const std::vector<std::string>& quoted = {}) {
     gLastFailure = zorvik::EscapedMessage(why);
     ReportNotice(why);
+    for (const std::string& line : quoted) ReportNotice(line);
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ int32_t InitNetDLL(const char* commandLine, const char* outputFile, const char* 
     gDesignGiven = false;
     std::string error;
     if (!session->start(Safe(commandLine), Safe(outputFile), error)) {
-        ReportFailure(error);
+        ReportFailure(error, session->quotedOutput());
         return 1;
     }
     for (const std::string& notice : session->readerNotices()) ReportNotice(notice);

@@ -91,6 +91,26 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
             }
             // A field named again adds nothing to try: it is tried once.
             if (fieldsGiven.insert(words[++i]).second) arguments.partNumberFields.push_back(words[i]);
+        } else if (w == "--variant") {
+            if (i + 1 >= words.size() || words[i + 1].empty()) {
+                error = "bad command line: --variant needs a variant name";
+                return false;
+            }
+            if (!arguments.variant.empty()) {
+                error = "bad command line: --variant is given twice";
+                return false;
+            }
+            arguments.variant = words[++i];
+        } else if (w == "--kicad-cli") {
+            if (i + 1 >= words.size() || words[i + 1].empty()) {
+                error = "bad command line: --kicad-cli needs a program file";
+                return false;
+            }
+            if (!arguments.kicadCli.empty()) {
+                error = "bad command line: --kicad-cli is given twice";
+                return false;
+            }
+            arguments.kicadCli = words[++i];
         } else if (w.size() > 1 && w[0] == '-') {
             error = "bad command line: unknown option '" + w + "'";
             return false;

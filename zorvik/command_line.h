@@ -21,11 +21,14 @@ struct LibraryArguments {
     bool rulesDefault = false;  // --rules-default
     bool kicadNetNames = false;  // KiCad's unnamed nets keep KiCad's names
     std::vector<std::string> partNumberFields;  // --part-number-field FIELD, in the order given, each once
+    std::string variant;  // --variant NAME: the KiCad design variant to write; empty: the base design
+    std::string kicadCli;  // --kicad-cli FILE: the kicad-cli that exports a KiCad project; empty: the one on PATH
 };
 
 // Reads the words: exactly one design path, and optionally --log FILE,
 // --rules FILE or --project-rules, --rules-default (which needs one of them),
-// --kicad-net-names and --part-number-field FIELD (any number of times).
+// --kicad-net-names, --part-number-field FIELD (any number of times) and
+// --variant NAME and --kicad-cli FILE.
 bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, std::string& error);
 
 // Reads --rules FILE, --project-rules or --rules-default at words[i], moving

@@ -125,6 +125,9 @@ struct Design {
     // What the readers changed and the run should be told of, a line each
     // naming the file and the place.
     std::vector<std::string> readerNotices;
+    // A line the session log file gets too (standard error has it, with the
+    // file's name, among the notices): which design variants a KiCad
+    // netlist has when none was chosen. Empty: none.
     // What the design holds that cannot be right, as session log lines
     // ("Error: ... Please correct this"); the run goes on, and the formatter
     // writes them and raises its status.

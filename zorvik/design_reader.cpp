@@ -9,6 +9,7 @@
 #include "control_characters.h"
 #include "file_kind.h"
 #include "json_design.h"
+#include "kicad_cli.h"
 #include "kicad_netlist.h"
 #include "kicad_rules.h"
 #include "record_texts.h"
@@ -37,7 +38,7 @@ DesignForm FormOf(std::string_view text) {
 }
 
 bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error,
-               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames) {
+               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames, const std::string& variant) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = FaultLine(path, FaultAt(text, bad, "the design file is not valid UTF-8"));
@@ -48,7 +49,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         return false;
     }
     KicadNetlist netlist(text, &design.unescaped);
-    KicadMapping mapping(path, text, netlist, design, kicadNetNames);
+    KicadMapping mapping(path, text, netlist, design, kicadNetNames, variant);
     std::optional<SourceFault> fault =
         form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
     if (!fault) fault = mapping.finish();
@@ -85,8 +86,10 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
     return inputs;
 }
 
+// `shown` is how messages name the file; empty: by its path.
 bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
-          bool kicadNetNames, SourceBytes* given = nullptr) {
+          bool kicadNetNames, SourceBytes* given = nullptr, const std::string& variant = {},
+          const std::string& shownAs = {}) {
     design = Design{};
     if (given != nullptr) {
         design.source = std::move(*given);
@@ -97,7 +100,7 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     } else if (!design.source.load(path, error)) {
         return false;
     }
-    const std::string shown = ShownName(path);
+    const std::string shown = shownAs.empty() ? ShownName(path) : shownAs;
     const std::string_view text(design.source.data(), design.source.size());
     // A file that is plainly something else is named as what it is, before
     // any reader says where its grammar breaks.
@@ -111,6 +114,8 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
     if (form == DesignForm::Json) {
         if (HoldsNoJson(text)) {
             error = shown + ": the design file is empty";
+        } else if (!variant.empty()) {
+            error = shown + ": --variant \"" + variant + "\": design variants are KiCad's; this design has none";
         } else if (const auto fault = ReadJsonDesign(design)) {
             error = FaultLine(shown, *fault);
         } else {
@@ -118,7 +123,7 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
             if (ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
         }
     } else {
-        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames);
+        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames, variant);
     }
     if (!ok) design = Design{};
     return ok;
@@ -224,11 +229,39 @@ bool ReadDesign(const std::string& path, Design& design, std::string& error, boo
     return Read(path, design, error, nullptr, kicadNetNames);
 }
 
-bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error) {
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error,
+                std::vector<std::string>* quoted) {
+    if (NamesKicadProject(path)) {
+        KicadCliExport exported;
+        bool missing = false;
+        std::vector<std::string> printed;
+        if (exported.run(path, options.kicadCli, options.variant, missing, error, printed)) {
+            // The project's rules, as --project-rules takes them, unless
+            // --rules names others.
+            DesignOptions fromExport = options;
+            fromExport.kicadCli.clear();
+            fromExport.projectRules = false;
+            fromExport.shownName = exported.shownName();
+            if (fromExport.projectFile.empty()) fromExport.projectFile = exported.project();
+            if (!ReadDesign(exported.netlist(), fromExport, design, error)) return false;
+            if (fromExport.projectFile.empty()) {
+                design.readerNotices.insert(design.readerNotices.begin(),
+                                            path + ": no KiCad project file beside the schematic, so no net classes "
+                                                   "apply; name one with --rules FILE.kicad_pro");
+            }
+            return true;
+        }
+        // Without kicad-cli the file is refused below as what it is.
+        if (!missing) {
+            if (quoted != nullptr) *quoted = std::move(printed);
+            return false;
+        }
+    }
+    const std::string& shownAs = options.shownName;
     if (options.projectRules) {
         // The design first: it names the project.
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
@@ -243,12 +276,12 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         AddNotices(project.notices, design);
         AddNotices({ProjectUsedLine(path, projectFile)}, design);
     } else if (options.projectFile.empty()) {
-        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.given)) return false;
+        if (!Read(path, design, error, nullptr, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
     } else {
         ProjectRules project;
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
         std::vector<std::string> unreached;
         std::map<std::string, std::string> renamed;
         ApplyProjectRules(project, options.withDefault, inputs, design, &unreached, &renamed);

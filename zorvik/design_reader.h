@@ -29,6 +29,11 @@ struct DesignOptions {
     // The design's bytes, already read, taken over by the read; null: the
     // file at the path is read. The path names the design in messages.
     SourceBytes* given = nullptr;
+    std::string variant;  // the KiCad design variant whose values the components take; empty: the base
+    // The kicad-cli that exports a KiCad schematic or project given as the
+    // design; empty: "kicad-cli" on PATH.
+    std::string kicadCli;
+    std::string shownName;  // how messages name the design file; empty: by its path
 };
 
 // The same, then the rules of `options.projectFile` go onto the nets (a bad
@@ -42,6 +47,8 @@ inline DesignOptions OptionsOf(const LibraryArguments& args) {
     options.withDefault = args.rulesDefault;
     options.kicadNetNames = args.kicadNetNames;
     options.partNumberFields = args.partNumberFields;
+    options.variant = args.variant;
+    options.kicadCli = args.kicadCli;
     return options;
 }
 
@@ -50,6 +57,11 @@ inline DesignOptions OptionsOf(const LibraryArguments& args) {
 std::string ProjectUsedLine(const std::string& path, const std::string& projectFile);
 
 // With `options.projectRules`, the project file found is `design.projectFile`.
-bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error);
+// A KiCad schematic or project (NAME.kicad_sch, NAME.kicad_pro) is exported
+// by kicad-cli, when there is one, and read with its project's rules (as
+// with `projectRules`) unless `projectFile` names others; when kicad-cli
+// fails, `quoted` gets what it printed, a line each.
+bool ReadDesign(const std::string& path, const DesignOptions& options, Design& design, std::string& error,
+                std::vector<std::string>* quoted = nullptr);
 
 }  // namespace zorvik

@@ -9,6 +9,10 @@ namespace zorvik {
 namespace {
 
 constexpr const char* kExportNetlist = "File \u2192 Export \u2192 Netlist, or kicad-cli sch export netlist";
+// What makes the tool export a NAME.kicad_sch or NAME.kicad_pro itself.
+constexpr const char* kInstallKicadCli =
+    "or install kicad-cli (in the package kicad) or name it with --kicad-cli FILE, and the tool runs it on "
+    "NAME.kicad_sch or NAME.kicad_pro";
 
 // The text after a UTF-8 byte order mark and leading white space.
 std::string_view Start(std::string_view text) { return text.substr(ContentStart(text)); }
@@ -49,7 +53,10 @@ bool LooksLikeTable(std::string_view text) {
 
 // What the bytes plainly are, when they are no text of a design at all.
 std::string Kind(std::string_view start) {
-    if (StartsWith(start, "EESchema Schematic File") || OpensWith(start, "kicad_sch")) {
+    if (OpensWith(start, "kicad_sch")) {
+        return std::string("a KiCad schematic; export a netlist from it: ") + kExportNetlist + "; " + kInstallKicadCli;
+    }
+    if (StartsWith(start, "EESchema Schematic File")) {
         return std::string("a KiCad schematic; export a netlist from it: ") + kExportNetlist;
     }
     if (OpensWith(start, "kicad_pcb")) {
@@ -78,8 +85,8 @@ std::string Kind(std::string_view start) {
 std::string NotADesign(std::string_view text, const std::string& path) {
     const std::string_view start = Start(text);
     if (EndsWith(path, ".kicad_pro") && StartsWith(start, "{")) {
-        return "a KiCad project file, not a design; give it with --rules, and the netlist exported from "
-               "the schematic as the design";
+        return std::string("a KiCad project file, not a design; give it with --rules, and the netlist exported from "
+                           "the schematic as the design; ") + kInstallKicadCli;
     }
     return Kind(start);
 }

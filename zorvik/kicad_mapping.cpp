@@ -57,6 +57,21 @@ private:
     size_t changed_ = 0;
 };
 
+// The variant names, quoted, in the order of their text.
+std::string VariantList(const std::set<std::string, std::less<>>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    return list;
+}
+
+// A variant was chosen that the design does not have.
+std::optional<SourceFault> CheckVariant(const std::string& variant, const std::set<std::string, std::less<>>& names) {
+    if (variant.empty() || names.count(variant) != 0) return std::nullopt;
+    return SourceFault{{}, "--variant \"" + variant + "\": the design has no variant of that name; " +
+                               (names.empty() ? std::string("it has no variants")
+                                              : "its variants: " + VariantList(names))};
+}
+
 }  // namespace
 
 uint8_t KicadPinType(std::string_view pintype) {
@@ -96,6 +111,46 @@ bool IsOffBoard(const KicadNetlist& netlist, const Design& design, const KicadCo
         if (design.view(netlist.properties[kc.firstProperty + i].name) == kOffBoard) return true;
     }
     return false;
+}
+
+// What the chosen design variant sets on one component: its values of that
+// variant, looked up by name (a component has a few).
+class VariantValues {
+public:
+    VariantValues(const KicadNetlist& netlist, const Design& design, const KicadComponent& kc, std::string_view variant)
+        : design_(design) {
+        if (variant.empty()) return;
+        for (uint32_t i = 0; i < kc.variantValueCount; ++i) {
+            const KicadVariantValue& v = netlist.variantValues[kc.firstVariantValue + i];
+            if (design.view(v.variant) == variant) values_.push_back(&v);
+        }
+    }
+    // The value the variant gives field `name`; null when it keeps the base's.
+    const Text* field(std::string_view name) const {
+        for (const KicadVariantValue* v : values_) {
+            if (v->field && design_.view(v->name) == name) return &v->value;
+        }
+        return nullptr;
+    }
+    // Whether the variant sets mark `name` (dnp, exclude_from_bom, ...):
+    // 1 set, 0 cleared, -1 as the base has it.
+    int mark(std::string_view name) const {
+        for (const KicadVariantValue* v : values_) {
+            if (!v->field && design_.view(v->name) == name) return design_.view(v->value) == "0" ? 0 : 1;
+        }
+        return -1;
+    }
+    const std::vector<const KicadVariantValue*>& all() const { return values_; }
+
+private:
+    const Design& design_;
+    std::vector<const KicadVariantValue*> values_;
+};
+
+// The marks the base design writes as properties of no value; a variant
+// sets others too (exclude_from_sim), which mean nothing to a board.
+bool IsBaseMark(std::string_view name) {
+    return name == "dnp" || name == "exclude_from_bom" || name == "exclude_from_pos_files";
 }
 
 bool IsMadeUpName(std::string_view name) {
@@ -320,15 +375,18 @@ Text KicadNetlist::note(Text value, size_t at) {
 }
 
 struct KicadMapping::State {
-    State(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design, bool kicadNetNames)
-        : path(path), text(text), netlist(netlist), design(design), kicadNetNames(kicadNetNames), store(design),
-          names(design, store) {}
+    State(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design, bool kicadNetNames,
+          std::string variant)
+        : path(path), text(text), netlist(netlist), design(design), kicadNetNames(kicadNetNames),
+          variant(std::move(variant)), store(design), names(design, store) {}
 
     const std::string& path;
     std::string_view text;
     KicadNetlist& netlist;
     Design& design;
     bool kicadNetNames;
+    std::string variant;  // the design variant whose values the components take; empty: the base design
+    std::set<std::string, std::less<>> variantsSeen;  // the names of the variants the components have
     TextStore store;
     FirstNames names;
     // The references of the parts kept off the board: neither they nor
@@ -388,8 +446,8 @@ std::optional<SourceFault> CheckOffBoardReferences(std::string_view text,
 }  // namespace
 
 KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                           bool kicadNetNames)
-    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames)) {
+                           bool kicadNetNames, std::string variant)
+    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames, std::move(variant))) {
     netlist.mapping = this;
     // Room for the smallest components a file can hold, "(comp)" and
     // "<comp/>", so that the array never grows by copying; what is never
@@ -407,7 +465,13 @@ void KicadMapping::takeComponents() {
     KicadNetlist& netlist = m.netlist;
     Design& design = m.design;
     for (const KicadComponent& kc : netlist.components) {
-        if (IsOffBoard(netlist, design, kc)) {
+        for (uint32_t i = 0; i < kc.variantValueCount; ++i) {
+            const std::string_view name = design.view(netlist.variantValues[kc.firstVariantValue + i].variant);
+            if (m.variantsSeen.find(name) == m.variantsSeen.end()) m.variantsSeen.emplace(name);
+        }
+        const VariantValues variant(netlist, design, kc, m.variant);
+        const int offBoardMark = variant.mark(kOffBoard);
+        if (offBoardMark == 1 || (offBoardMark == -1 && IsOffBoard(netlist, design, kc))) {
             // A part without a reference owns no pins: the pins that name
             // none are nobody's, and are told as they are without it.
             if (!design.view(kc.ref).empty()) {
@@ -422,18 +486,34 @@ void KicadMapping::takeComponents() {
         Component c;
         c.reference = m.store(kc.ref);
         // KiCad writes "~" for an empty value in every version of both forms.
-        c.device = design.view(kc.value) == "~" ? Text{} : m.store(kc.value);
-        const size_t colon = design.view(kc.footprint).find(':');
-        c.type = m.store(colon == std::string_view::npos ? kc.footprint : Rest(kc.footprint, colon + 1));
+        const Text* value = variant.field("Value");
+        const Text device = value != nullptr ? *value : kc.value;
+        c.device = design.view(device) == "~" ? Text{} : m.store(device);
+        const Text* ownFootprint = variant.field("Footprint");
+        const Text footprint = ownFootprint != nullptr ? *ownFootprint : kc.footprint;
+        const size_t colon = design.view(footprint).find(':');
+        c.type = m.store(colon == std::string_view::npos ? footprint : Rest(footprint, colon + 1));
         c.firstProperty = static_cast<uint32_t>(design.properties.size());
-        m.names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount);
+        m.names.start(c.propertyInitials, kc.fieldCount + kc.propertyCount + variant.all().size());
         for (uint32_t i = 0; i < kc.fieldCount; ++i) {
             const KicadPair& field = netlist.fields[kc.firstField + i];
-            m.names.add(field.name, field.value);
+            const Text* own = variant.field(design.view(field.name));
+            m.names.add(field.name, own != nullptr ? *own : field.value);
         }
         for (uint32_t i = 0; i < kc.propertyCount; ++i) {
             const KicadPair& property = netlist.properties[kc.firstProperty + i];
-            m.names.add(property.name, property.value);
+            const std::string_view name = design.view(property.name);
+            if (variant.mark(name) == 0) continue;  // a mark the variant clears
+            const Text* own = variant.field(name);
+            m.names.add(property.name, own != nullptr ? *own : property.value);
+        }
+        // What the variant sets that the base has not: a field (never the
+        // value, which is the device), or a mark, a property of no value.
+        for (const KicadVariantValue* v : variant.all()) {
+            if (v->field && design.view(v->name) != "Value") m.names.add(v->name, v->value);
+            if (!v->field && IsBaseMark(design.view(v->name)) && variant.mark(design.view(v->name)) == 1) {
+                m.names.add(v->name, Text{});
+            }
         }
         c.propertyCount = static_cast<uint32_t>(design.properties.size()) - c.firstProperty;
         m.componentPlaces.add(design.addComponent(c), c.reference.length() > 0, kc.at);
@@ -511,6 +591,12 @@ std::optional<SourceFault> KicadMapping::finish() {
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
     }
+    for (const Text name : netlist.variantNames) {
+        if (const std::string_view n = design.view(name); m.variantsSeen.find(n) == m.variantsSeen.end()) {
+            m.variantsSeen.emplace(n);
+        }
+    }
+    if (auto fault = CheckVariant(m.variant, m.variantsSeen)) return fault;
     if (auto fault = CheckKicadContent(m.path, m.text, m.componentPlaces, design)) return fault;
     if (store.changed() > 0) {
         const size_t at = netlist.firstControlAt == std::string_view::npos
@@ -535,6 +621,12 @@ std::optional<SourceFault> KicadMapping::finish() {
                       (parts == 1 ? "it was" : "they were") + " on";
         }
         design.readerNotices.push_back(std::move(notice));
+    }
+    if (m.variant.empty() && !m.variantsSeen.empty()) {
+        const std::string notice = "the design has " + std::to_string(m.variantsSeen.size()) +
+                                   (m.variantsSeen.size() == 1 ? " variant (" : " variants (") +
+                                   VariantList(m.variantsSeen) + "); the base design is written, as KiCad's board netlist means it; --variant NAME writes a variant's";
+        design.readerNotices.push_back(m.path + ": " + notice);
     }
     return std::nullopt;
 }

@@ -38,6 +38,16 @@ struct KicadPair {
     Text value;
 };
 
+// What a design variant (KiCad 10) sets on a component where it differs
+// from the base design: a field (Value, Footprint, MPN, ...) to a text, or
+// a mark (dnp, exclude_from_bom, exclude_from_board, ...) to "1" or "0".
+struct KicadVariantValue {
+    Text variant;
+    Text name;
+    Text value;
+    bool field = false;
+};
+
 struct KicadComponent {
     uint32_t at = 0;  // the reference's place in the file; without one, the component's
     Text ref;
@@ -45,6 +55,7 @@ struct KicadComponent {
     Text footprint;
     uint32_t firstField = 0, fieldCount = 0;        // in KicadNetlist::fields
     uint32_t firstProperty = 0, propertyCount = 0;  // in KicadNetlist::properties
+    uint32_t firstVariantValue = 0, variantValueCount = 0;  // in KicadNetlist::variantValues
 };
 
 struct KicadNode {
@@ -75,6 +86,8 @@ struct KicadNetlist {
     std::vector<KicadComponent> components;
     std::vector<KicadPair> fields;      // each component's fields, in a row
     std::vector<KicadPair> properties;  // each component's properties, in a row
+    std::vector<KicadVariantValue> variantValues;  // each component's variant values, in a row
+    std::vector<Text> variantNames;  // the design's list of its variants, (variants (variant (name ...)))
     std::vector<KicadNet> nets;
     std::vector<KicadNode> nodes;
     // Where the first text lies that holds a control character once KiCad's
@@ -137,11 +150,16 @@ std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& net
 // Components KiCad keeps off the board (a property "exclude_from_board") are
 // left out, with their pins, and so is a net of no other pins (its
 // `leftOut` is set); a line of `design.readerNotices` says how many.
+// With a `variant`, each component takes what that design variant sets:
+// its fields (the value, the footprint, part numbers) and its marks (DNP,
+// off the board, out of the BOM); a name the design has no variant of stops
+// the read with the names it has. Without one, the base design is mapped,
+// and a notice names the variants there are.
 class KicadMapping {
 public:
     // Sets itself as the netlist's mapping.
     KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                 bool kicadNetNames = false);
+                 bool kicadNetNames = false, std::string variant = {});
     ~KicadMapping();
     KicadMapping(const KicadMapping&) = delete;
     KicadMapping& operator=(const KicadMapping&) = delete;

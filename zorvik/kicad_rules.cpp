@@ -560,7 +560,11 @@ public:
                 if (comma == std::string_view::npos) break;
                 rest.remove_prefix(comma + 1);
             }
-            return found_;
+            // KiCad writes "Default" on a net no label or directive puts in
+            // a class, patterns or not; its board editor resolves such a
+            // net's class from the project's net settings, where the
+            // patterns apply.
+            if (!found_.empty() || net.classIsNetProperty) return found_;
         }
         classes_.clear();
         if (const auto assigned = rules_.assigned.find(net.fullName); assigned != rules_.assigned.end()) {

@@ -355,7 +355,50 @@ private:
             if (keyword == "design") return design(inner);
             if (keyword == "components") return components(inner);
             if (keyword == "nets") return nets(inner);
+            if (keyword == "variants") return designVariants(inner);
             return cur_.skip(inner);
+        });
+    }
+
+    // KiCad 10's list of the design's variants:
+    // (variants (variant (name "H0") (description "...")) ...).
+    bool designVariants(size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword != "variant") return cur_.skip(inner);
+            TextSlot name;
+            const bool ok = lists(inner, [&](std::string_view k, size_t item) {
+                return k == "name" ? take(name, item) : cur_.skip(item);
+            });
+            if (ok && name.found) netlist_.variantNames.push_back(name.text);
+            return ok;
+        });
+    }
+
+    // A component's variants, KiCad 10: (variants (variant (name "H0")
+    // (property (name "dnp") (value "1")) (fields (field (name "MPN") "X")))).
+    bool componentVariants(FirstControl& control, size_t open) {
+        return lists(open, [&](std::string_view keyword, size_t inner) {
+            if (keyword != "variant") return cur_.skip(inner);
+            TextSlot name;
+            const size_t first = netlist_.variantValues.size();
+            const auto value = [&](bool field, size_t at) {
+                TextSlot n, v;
+                if (!pairTexts(field, control, at, n, v)) return false;
+                netlist_.variantValues.push_back({Text{}, n.text, v.text, field});
+                return true;
+            };
+            const bool ok = lists(inner, [&](std::string_view k, size_t item) {
+                if (k == "name") return take(name, item);
+                if (k == "property") return value(false, item);
+                if (k == "fields") {
+                    return lists(item, [&](std::string_view f, size_t field) {
+                        return f == "field" ? value(true, field) : cur_.skip(field);
+                    });
+                }
+                return cur_.skip(item);
+            });
+            for (size_t i = first; i < netlist_.variantValues.size(); ++i) netlist_.variantValues[i].variant = name.text;
+            return ok;
         });
     }
 
@@ -449,9 +492,10 @@ private:
         c.at = static_cast<uint32_t>(open);
         c.firstField = static_cast<uint32_t>(netlist_.fields.size());
         c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
+        c.firstVariantValue = static_cast<uint32_t>(netlist_.variantValues.size());
         TextSlot ref, value, footprint;
         bool fieldsSeen = false;
-        FirstControl fieldControl, propertyControl;
+        FirstControl fieldControl, propertyControl, variantControl;
         const bool ok = lists(open, [&](std::string_view keyword, size_t inner) {
             if (keyword == "ref") return take(ref, inner);
             if (keyword == "value") return take(value, inner);
@@ -463,6 +507,7 @@ private:
                 });
             }
             if (keyword == "property") return pair(false, propertyControl, inner);
+            if (keyword == "variants") return componentVariants(variantControl, inner);
             return cur_.skip(inner);
         });
         if (!ok) return false;
@@ -472,11 +517,13 @@ private:
         c.footprint = footprint.text;
         c.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - c.firstField;
         c.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - c.firstProperty;
+        c.variantValueCount = static_cast<uint32_t>(netlist_.variantValues.size()) - c.firstVariantValue;
         note(ref);
         note(value);
         note(footprint);
         note(fieldControl);
         note(propertyControl);
+        note(variantControl);
         netlist_.addComponent(c);
         return true;
     }
@@ -485,6 +532,11 @@ private:
     // (property (name "Sheetname") (value "Root")).
     bool pair(bool field, FirstControl& control, size_t open) {
         TextSlot name, value;
+        if (!pairTexts(field, control, open, name, value)) return false;
+        (field ? netlist_.fields : netlist_.properties).push_back({name.text, value.text});
+        return true;
+    }
+    bool pairTexts(bool field, FirstControl& control, size_t open, TextSlot& name, TextSlot& value) {
         const auto onList = [&](std::string_view keyword, size_t inner) {
             if (keyword == "name") return take(name, inner);
             if (!field && keyword == "value") return take(value, inner);
@@ -500,7 +552,6 @@ private:
                                       })
                               : lists(open, onList);
         if (!ok) return false;
-        (field ? netlist_.fields : netlist_.properties).push_back({name.text, value.text});
         // The value is taken before the name, as the reader always has.
         offer(control, value);
         offer(control, name);

@@ -91,6 +91,8 @@ bool SameName(std::string_view a, std::string_view b) {
 enum class Role : uint8_t {
     Document, Skip, Export, Design, Sheet, TitleBlock, Comment, Components, Comp, Fields, Field, Property, Nets, Net,
     Node,
+    // KiCad 10's design variants: the design's list, and what each sets on a component.
+    DesignVariants, DesignVariant, Variants, Variant, VariantFields, VariantField, VariantProperty,
     Text,  // an element whose text a record takes
 };
 
@@ -231,6 +233,10 @@ private:
     Text ref_;
     Text fieldName_;
     TextSlot fieldText_;
+    Text variantName_;  // of the component's variant being read
+    Text variantFieldName_;
+    TextSlot variantFieldText_;
+    size_t variantControl_ = kNone;
     KicadNet net_;
     size_t netNameControl_ = kNone, nodeControl_ = kNone;
     TextSlot designSource_;  // the root schematic the design names
@@ -651,6 +657,20 @@ void XmlReader::begin(OpenElement& e, std::string_view name, size_t nameAt) {
             if (name == "design" && !designSeen_) role = Role::Design, designSeen_ = true;
             if (name == "components" && !componentsSeen_) role = Role::Components, componentsSeen_ = true;
             if (name == "nets" && !netsSeen_) role = Role::Nets, netsSeen_ = true;
+            if (name == "variants") role = Role::DesignVariants;
+            break;
+        case Role::DesignVariants:
+            if (name == "variant") role = Role::DesignVariant;
+            break;
+        case Role::Variants:
+            if (name == "variant") role = Role::Variant;
+            break;
+        case Role::Variant:
+            if (name == "property") role = Role::VariantProperty;
+            if (name == "fields") role = Role::VariantFields;
+            break;
+        case Role::VariantFields:
+            if (name == "field") role = Role::VariantField;
             break;
         case Role::Design:
             if (name == "sheet" && !rootFound_) role = Role::Sheet;
@@ -667,6 +687,7 @@ void XmlReader::begin(OpenElement& e, std::string_view name, size_t nameAt) {
         case Role::Comp:
             if (name == "fields" && !fieldsSeen_) role = Role::Fields, fieldsSeen_ = true;
             if (name == "property") role = Role::Property;
+            if (name == "variants") role = Role::Variants;
             break;
         case Role::Fields:
             if (name == "field") role = Role::Field;
@@ -717,7 +738,8 @@ void XmlReader::begin(OpenElement& e, std::string_view name, size_t nameAt) {
             comp_.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
             value_ = footprint_ = TextSlot{};
             fieldsSeen_ = false;
-            compControl_ = fieldControl_ = propertyControl_ = kNone;
+            compControl_ = fieldControl_ = propertyControl_ = variantControl_ = kNone;
+            comp_.firstVariantValue = static_cast<uint32_t>(netlist_.variantValues.size());
             ref_ = take("ref", compControl_);
             comp_.at = static_cast<uint32_t>(ref_.length() > 0 ? find("ref")->start : nameAt);
             break;
@@ -738,6 +760,23 @@ void XmlReader::begin(OpenElement& e, std::string_view name, size_t nameAt) {
             netlist_.properties.push_back({name, value});
             break;
         }
+        case Role::DesignVariant:
+            if (find("name") != nullptr) netlist_.variantNames.push_back(attribute("name"));
+            break;
+        case Role::Variant:
+            variantName_ = take("name", variantControl_);
+            break;
+        case Role::VariantProperty: {
+            const Text name = take("name", variantControl_);
+            const Text value = take("value", variantControl_);
+            netlist_.variantValues.push_back({variantName_, name, value, false});
+            break;
+        }
+        case Role::VariantField:
+            variantFieldText_ = TextSlot{};
+            e.slot = &variantFieldText_;
+            variantFieldName_ = take("name", variantControl_);
+            break;
         case Role::Net: {
             net_ = KicadNet{};
             net_.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
@@ -787,16 +826,23 @@ void XmlReader::end(const OpenElement& e) {
             netlist_.fields.push_back({fieldName_, fieldText_.text});
             offer(fieldControl_, fieldText_.text, fieldText_.at);
             break;
+        case Role::VariantField:
+            netlist_.variantValues.push_back({variantName_, variantFieldName_, variantFieldText_.text, true});
+            offer(variantControl_, variantFieldText_.text, variantFieldText_.at);
+            break;
         case Role::Comp:
             comp_.ref = ref_;
             comp_.value = value_.text;
             comp_.footprint = footprint_.text;
             comp_.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - comp_.firstField;
             comp_.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - comp_.firstProperty;
+            comp_.variantValueCount =
+                static_cast<uint32_t>(netlist_.variantValues.size()) - comp_.firstVariantValue;
             offer(compControl_, value_.text, value_.at);
             offer(compControl_, footprint_.text, footprint_.at);
             order(compControl_, fieldControl_);
             order(compControl_, propertyControl_);
+            order(compControl_, variantControl_);
             order(componentControl_, compControl_);
             netlist_.addComponent(comp_);
             break;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -38,6 +40,13 @@ void Watched(F&& f) {
 char gPath[PATH_MAX];
 std::atomic<bool> gArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The private folder a program writes into, the file it writes there, and
+// the program while it runs.
+char gFolder[PATH_MAX];
+char gFolderFile[PATH_MAX];
+std::atomic<bool> gFolderArmed{false};
+std::atomic<int> gProgram{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 // By signal number.
 struct sigaction gPrevious[NSIG];
 bool gInstalled[NSIG];
@@ -46,10 +55,20 @@ bool gInstalled[NSIG];
 struct sigaction gPreviousFileSize;
 bool gFileSizeIgnored = false;
 
-// Only async-signal-safe calls: unlink, sigaction, raise.
+// Only async-signal-safe calls: kill, waitpid, unlink, rmdir, sigaction,
+// raise.
 extern "C" void RemoveTemporaryAndEnd(int signal) {
     const int savedErrno = errno;
     if (gArmed.exchange(false)) ::unlink(gPath);
+    if (gFolderArmed.exchange(false)) {
+        // The program first, so that it writes nothing after the removal.
+        if (const int program = gProgram.exchange(0); program > 0) {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
+        ::unlink(gFolderFile);
+        ::rmdir(gFolder);
+    }
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -62,13 +81,11 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
 
 }  // namespace
 
-int CreateWatchedTemporary(std::string& name) {
-    sigset_t watched;
-    sigset_t before;
-    sigemptyset(&watched);
-    Watched([&watched](int s) { sigaddset(&watched, s); });
-    pthread_sigmask(SIG_BLOCK, &watched, &before);
-    gArmed = false;
+namespace {
+
+// With the watched signals blocked: the handlers go in where the signal's
+// action is the standard one, once.
+void InstallHandlers(const sigset_t& watched) {
     Watched([&watched](int s) {
         if (s <= 0 || s >= NSIG || gInstalled[s]) return;
         struct sigaction current {};
@@ -90,6 +107,34 @@ int CreateWatchedTemporary(std::string& name) {
             if (::sigaction(SIGXFSZ, &ignore, &gPreviousFileSize) == 0) gFileSizeIgnored = true;
         }
     }
+}
+
+// The previous actions, once nothing is watched.
+void RestoreHandlers() {
+    if (gArmed || gFolderArmed) return;
+    for (int s = 1; s < NSIG; ++s) {
+        if (gInstalled[s]) ::sigaction(s, &gPrevious[s], nullptr);
+        gInstalled[s] = false;
+    }
+    if (gFileSizeIgnored) ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
+    gFileSizeIgnored = false;
+}
+
+sigset_t WatchedSet() {
+    sigset_t watched;
+    sigemptyset(&watched);
+    Watched([&watched](int s) { sigaddset(&watched, s); });
+    return watched;
+}
+
+}  // namespace
+
+int CreateWatchedTemporary(std::string& name) {
+    const sigset_t watched = WatchedSet();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &watched, &before);
+    gArmed = false;
+    InstallHandlers(watched);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     const int savedErrno = errno;
     if (fd >= 0 && name.size() < sizeof gPath) {
@@ -103,12 +148,44 @@ int CreateWatchedTemporary(std::string& name) {
 
 void ForgetTemporary() {
     gArmed = false;
-    for (int s = 1; s < NSIG; ++s) {
-        if (gInstalled[s]) ::sigaction(s, &gPrevious[s], nullptr);
-        gInstalled[s] = false;
+    RestoreHandlers();
+}
+
+bool CreateWatchedFolder(std::string& pattern, const std::string& file) {
+    const std::string path = pattern + "/" + file;
+    if (path.size() >= sizeof gFolderFile) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    if (gFileSizeIgnored) ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
-    gFileSizeIgnored = false;
+    const sigset_t watched = WatchedSet();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &watched, &before);
+    gFolderArmed = false;
+    gProgram = 0;
+    InstallHandlers(watched);
+    const bool made = ::mkdtemp(pattern.data()) != nullptr;
+    const int savedErrno = errno;
+    if (made) {
+        std::memcpy(gFolder, pattern.c_str(), pattern.size() + 1);
+        const std::string inside = pattern + "/" + file;
+        std::memcpy(gFolderFile, inside.c_str(), inside.size() + 1);
+        gFolderArmed = true;
+    } else {
+        RestoreHandlers();
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = savedErrno;
+    return made;
+}
+
+void WatchProgram(int processId) { gProgram = processId; }
+
+void RemoveWatchedFolder() {
+    if (!gFolderArmed.exchange(false)) return;
+    gProgram = 0;
+    ::unlink(gFolderFile);
+    ::rmdir(gFolder);
+    RestoreHandlers();
 }
 
 }  // namespace zorvik

@@ -25,6 +25,7 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
     const auto failed = [this, &error] {
         netlist_.abandon();
         log_.writeFileLine(error);
+        for (const std::string& line : quoted_) log_.writeFileLine(line);
         std::string ignored;
         log_.close(ignored);
         return false;
@@ -35,10 +36,10 @@ bool Session::start(std::string_view commandLine, std::string_view outputFile, s
     }
     DesignOptions options = OptionsOf(args);
     if (designGiven_) options.given = &givenDesign_;
-    if (!ReadDesign(args.design, options, design_, error)) return failed();
+    if (!ReadDesign(args.design, options, design_, error, &quoted_)) return failed();
     // The project found from the design is never an output either.
-    if (args.projectRules && ((memoryNetlist_ == nullptr && SameFile(output, design_.projectFile)) ||
-                              SameFile(args.logFile, design_.projectFile))) {
+    if (!design_.projectFile.empty() && ((memoryNetlist_ == nullptr && SameFile(output, design_.projectFile)) ||
+                                         SameFile(args.logFile, design_.projectFile))) {
         error = design_.projectFile + ": the output or log file is the project file itself";
         return failed();
     }

@@ -20,6 +20,9 @@ public:
     // Reads the command line and the design and opens the outputs. On failure
     // nothing has been written and `error` says why, in one line.
     bool start(std::string_view commandLine, std::string_view outputFile, std::string& error);
+    // After a failed start: what another program printed that the failure
+    // quotes (kicad-cli's output), a line each; they follow it in the log.
+    const std::vector<std::string>& quotedOutput() const { return quoted_; }
     // Before start: the netlist goes into `netlist` and what the log shows
     // on standard error into `standardError`, and no file is made.
     // The output file's name is then not looked at.
@@ -102,6 +105,7 @@ private:
     // What start refuses before anything is opened: an output or log that
     // is the design, the project or each other.
     bool checkOutputs(const LibraryArguments& args, const std::string& output, std::string& error) const;
+    std::vector<std::string> quoted_;
     std::string_view renderedNetNumber();
     // The number of `n` in the character set and width set up, into `out`.
     void render(uint64_t n, std::string& out) const;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -408,6 +409,13 @@ int unlink(const char* path) {
     return Fail(GetLastError());
 }
 
+int rmdir(const char* path) {
+    std::wstring name;
+    if (!Wide(path, name)) return -1;
+    if (RemoveDirectoryW(name.c_str())) return 0;
+    return Fail(GetLastError());
+}
+
 int fsync(int fd) {
     HANDLE handle = HandleOf(fd);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -482,6 +490,36 @@ void FillIn(std::string& pattern) {
 
 }  // namespace
 
+char* mkdtemp(char* pattern) {
+    std::string name = pattern;
+    if (!EndsInSixX(name)) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FillIn(name);
+        std::wstring wide;
+        if (!Wide(name, wide)) return nullptr;
+        if (CreateDirectoryW(wide.c_str(), nullptr)) {
+            std::memcpy(pattern, name.c_str(), name.size());
+            return pattern;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            Fail(GetLastError());
+            return nullptr;
+        }
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+std::string DefaultTemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH) return ".";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(n), text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
 int CreateDeleteOnExit(std::string& pattern) {
     if (!EndsInSixX(pattern)) return -1;
     std::lock_guard lock(gKeptLock);
@@ -526,6 +564,163 @@ int CreateDeleteOnExit(std::string& pattern) {
 void DropDeleteOnExit() {
     std::lock_guard lock(gKeptLock);
     DropKeptLocked();
+}
+
+}  // namespace os
+
+namespace os {
+namespace {
+
+bool IsProgramFile(const std::string& path) {
+    std::wstring wide;
+    if (!Wide(path.c_str(), wide)) return false;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[text.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) return false;
+    }
+    return true;
+}
+
+// One argument as the C runtime of the program started reads it back:
+// quoted when it holds a blank or a quote, a quote escaped with a
+// backslash, and the backslashes before a quote (or the closing one)
+// doubled.
+void AppendArgument(std::wstring& line, const std::wstring& argument) {
+    if (!line.empty()) line += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) return "";
+    if (name.find_first_of(kSeparators) != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    const bool hasExtension = name.find('.') != std::string::npos;
+    size_t from = 0;
+    while (from <= folders.size()) {
+        const size_t semicolon = std::min(folders.find(';', from), folders.size());
+        std::string folder = folders.substr(from, semicolon - from);
+        from = semicolon + 1;
+        if (folder.empty()) continue;
+        if (folder.find_last_of(kSeparators) != folder.size() - 1) folder += "\\";
+        for (const char* extension : {".exe", ""}) {
+            if (*extension == '\0' && !hasExtension) continue;
+            const std::string candidate = folder + name + extension;
+            if (IsProgramFile(candidate)) return candidate;
+        }
+    }
+    return "";
+}
+
+bool RunProgram(const std::vector<std::string>& arguments, ProgramRun& run, std::string& error,
+                void (*watch)(int processId)) {
+    run = ProgramRun{};
+    if (arguments.empty()) {
+        error = "no program to run";
+        return false;
+    }
+    const std::string& program = arguments[0];
+    // A batch file would run in cmd.exe, which reads its arguments as
+    // commands of its own.
+    if (EndsWithNoCase(program, ".bat") || EndsWithNoCase(program, ".cmd")) {
+        error = "cannot run " + program + ": a batch file is run by cmd.exe, which would read the file names "
+                "given to it as commands; name the program itself";
+        return false;
+    }
+    std::wstring application;
+    std::wstring line;
+    for (const std::string& argument : arguments) {
+        std::wstring wide;
+        if (!argument.empty() && !Wide(argument.c_str(), wide)) {
+            error = "cannot run " + program + ": an argument is not UTF-8";
+            return false;
+        }
+        if (application.empty()) application = wide;
+        AppendArgument(line, wide);
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = INVALID_HANDLE_VALUE;
+    HANDLE writeEnd = INVALID_HANDLE_VALUE;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+        error = "cannot make a pipe for " + program;
+        return false;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The program ends with this process, however it ends: the job's last
+    // handle closing ends every process in it.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const DWORD startError = GetLastError();
+    CloseHandle(writeEnd);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (!started) {
+        CloseHandle(readEnd);
+        if (job != nullptr) CloseHandle(job);
+        errno = ErrnoOf(startError);
+        error = "cannot run " + program + ": " + std::strerror(errno);
+        return false;
+    }
+    if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+    if (watch != nullptr) watch(static_cast<int>(process.dwProcessId));
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    char buffer[8192];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        const size_t room = kProgramOutputKept - run.output.size();
+        const size_t taken = got < room ? got : room;
+        run.output.append(buffer, taken);
+        if (taken < got) run.outputCut = true;
+    }
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    if (watch != nullptr) watch(0);
+    CloseHandle(process.hProcess);
+    if (job != nullptr) CloseHandle(job);
+    run.exitStatus = static_cast<int>(status);
+    return true;
 }
 
 }  // namespace os

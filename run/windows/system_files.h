@@ -76,6 +76,13 @@ int isatty(int fd);
 // Replaces `to`, when it exists, only once `from` is complete on disk.
 int rename(const char* from, const char* to);
 int unlink(const char* path);
+// Removes an empty folder.
+int rmdir(const char* path);
+// A new folder named by `pattern`, whose last six characters (XXXXXX) are
+// filled in; null, with errno set, when none can be made.
+char* mkdtemp(char* pattern);
+// The user's folder for temporary files (%TEMP%), as UTF-8.
+std::string DefaultTemporaryFolder();
 int fsync(int fd);
 // Cuts a file back to `size` bytes.
 int ftruncate(int fd, std::int64_t size);

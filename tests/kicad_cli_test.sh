@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs tarvexnet-cli on netlists a real kicad-cli makes from KiCad's own demo
+# projects: the pipe a script or CI job uses
+#   set -o pipefail; kicad-cli sch export netlist ... -o /dev/stdout X.kicad_sch | tarvexnet-cli ... -
+# and the tool given X.kicad_sch or X.kicad_pro itself, running kicad-cli,
+# must give the same netlist as an explicit export to a file read by name.
+# A schematic kicad-cli cannot load fails the run with kicad-cli's words.
+#
+# Usage: kicad_cli_test.sh ROOT TARVEXNET_CLI
+#   ROOT           a Debian 13 root (debootstrap --variant=minbase trixie ROOT);
+#                  its kicad and kicad-demos packages are installed there,
+#                  without recommends, when missing (needs root and the network)
+#   TARVEXNET_CLI  the tool as built here; it runs outside ROOT, kicad-cli
+#                  runs inside it (chroot), so nothing is built in ROOT
+# With no ROOT, or one that cannot be used, it says so and skips (exit 77).
+set -uo pipefail
+root=${1:-}
+tool=${2:-}
+if [ -z "$root" ] || [ ! -x "$root/usr/bin/apt-get" ]; then
+    echo "SKIP: no Debian 13 root given (kicad_cli_test.sh ROOT TARVEXNET_CLI)"
+    exit 77
+fi
+if [ -z "$tool" ] || [ ! -x "$tool" ]; then
+    echo "FAIL: no tarvexnet-cli at '$tool'"
+    exit 1
+fi
+# kicad-cli's /dev/stdout needs the system's /dev and /proc inside the root.
+mounted=()
+work=
+cleanup() {
+    [ -n "$work" ] && rm -rf "$work"
+    for m in "${mounted[@]}"; do umount "$m"; done
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+for m in proc dev; do
+    mount --bind "/$m" "$root/$m" && mounted+=("$root/$m")
+done
+if [ ! -x "$root/usr/bin/kicad-cli" ] || [ ! -d "$root/usr/share/kicad/demos" ]; then
+    cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
+    if ! chroot "$root" /bin/sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends kicad kicad-demos' >/dev/null; then
+        echo "SKIP: kicad could not be installed in $root"
+        exit 77
+    fi
+fi
+work=$(mktemp -d "$root/tmp/kicad-cli-test.XXXXXX") || exit 1
+inside=${work#"$root"}
+failures=0
+# The tool runs kicad-cli of the root through this: the paths it passes,
+# all under the root, are given as the root sees them.
+mkdir "$work/tmp"
+wrapper=$work/kicad-cli-in-root
+cat >"$wrapper" <<EOF
+#!/bin/sh
+for word do
+    shift
+    case \$word in "$root"/*) word=\${word#"$root"} ;; esac
+    set -- "\$@" "\$word"
+done
+exec chroot "$root" /usr/bin/kicad-cli "\$@"
+EOF
+chmod +x "$wrapper"
+for demo in video pic_programmer interf_u; do
+    cp -r "$root/usr/share/kicad/demos/$demo" "$work/"
+    sch="$inside/$demo/$demo.kicad_sch"
+    for format in kicadsexpr kicadxml; do
+        if ! chroot "$root" kicad-cli sch export netlist --format "$format" -o "$inside/$demo/$demo.$format" "$sch" >/dev/null; then
+            echo "FAIL: kicad-cli could not export $demo ($format)"
+            failures=$((failures + 1))
+            continue
+        fi
+        "$tool" -o "$work/from-file.tnl" --rules "$work/$demo/$demo.kicad_pro" "$work/$demo/$demo.$format" 2>/dev/null
+        (cd "$work/$demo" && chroot "$root" kicad-cli sch export netlist --format "$format" -o /dev/stdout "$sch" 2>/dev/null |
+            "$tool" -o "$work/from-pipe.tnl" --rules "$work/$demo/$demo.kicad_pro" - 2>/dev/null)
+        status=$?
+        if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-pipe.tnl"; then
+            echo "FAIL: $demo ($format): the pipe (exit $status) and the exported file give different netlists"
+            failures=$((failures + 1))
+        else
+            echo "ok: $demo ($format)"
+        fi
+    done
+    # The tool on the schematic and on the project, kicad-cli run by it.
+    for design in "$demo.kicad_sch" "$demo.kicad_pro"; do
+        rm -f "$work/from-project.tnl"
+        TMPDIR=$work/tmp "$tool" -o "$work/from-project.tnl" --kicad-cli "$wrapper" "$work/$demo/$design" 2>"$work/stderr"
+        status=$?
+        "$tool" -o "$work/from-file.tnl" --rules "$work/$demo/$demo.kicad_pro" "$work/$demo/$demo.kicadxml" 2>/dev/null
+        if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-project.tnl"; then
+            echo "FAIL: $design (exit $status) and the exported file give different netlists"
+            sed 's/^/  /' "$work/stderr"
+            failures=$((failures + 1))
+        elif [ -n "$(ls -A "$work/tmp")" ]; then
+            echo "FAIL: $design: the tool left $(ls -A "$work/tmp") in its temporary folder"
+            failures=$((failures + 1))
+        else
+            echo "ok: $design through kicad-cli"
+        fi
+    done
+done
+# A schematic kicad-cli cannot load: exit 2, its words and status reported,
+# the old netlist kept.
+mkdir "$work/broken"
+printf '(kicad_sch (version 20250114) (generator "eeschema")\n  (lib_symbols\n' >"$work/broken/broken.kicad_sch"
+printf 'old\n' >"$work/broken.tnl"
+TMPDIR=$work/tmp "$tool" -o "$work/broken.tnl" --log "$work/broken.log" --kicad-cli "$wrapper" "$work/broken/broken.kicad_sch" 2>"$work/stderr"
+status=$?
+if [ "$status" -ne 2 ] || [ "$(cat "$work/broken.tnl")" != old ] || ! grep -q "failed with exit status" "$work/broken.log" ||
+    ! grep -q '^kicad-cli: ' "$work/broken.log" || [ -n "$(ls -A "$work/tmp")" ]; then
+    echo "FAIL: a schematic kicad-cli cannot load (exit $status):"
+    sed 's/^/  /' "$work/stderr"
+    failures=$((failures + 1))
+else
+    echo "ok: a schematic kicad-cli cannot load:"
+    sed 's/^/  /' "$work/broken.log"
+fi
+[ "$failures" -eq 0 ]
