@@ -162,7 +162,9 @@ void CheckRecordTexts(Design& design, FaultLines& faults) {
         const std::optional<std::string> safeRef = QuotedSafe(ref);
         const std::string name = ComponentName(design, c);
         if (safeRef) faults.add([&] { return Told("The reference", name, kQuote, *safeRef); });
-        for (auto [field, words] : {std::pair{&c.device, "value"}, std::pair{&c.type, "footprint"}}) {
+        for (const auto& entry : {std::pair{&c.device, "value"}, std::pair{&c.type, "footprint"}}) {
+            Text* const field = entry.first;
+            const char* const words = entry.second;
             const std::string_view text = design.view(*field);
             if (const auto safe = QuotedSafe(text)) {
                 faults.add([&] { return Told("The " + std::string(words) + " of " + name, text, kQuote, *safe); });
@@ -267,7 +269,9 @@ std::optional<SourceFault> CheckKicadContent(std::string_view path, std::string_
                     });
                 }
             } else if (component != ReferenceTable::kNone) {
-                const auto [place, added] = pinNets.try_emplace(PinKey{component, id}, netIndex);
+                const auto emplaced = pinNets.try_emplace(PinKey{component, id}, netIndex);
+                const auto place = emplaced.first;
+                const bool added = emplaced.second;
                 if (!added && place->second == netIndex) {
                     ++repeats;
                     continue;
