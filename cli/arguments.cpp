@@ -139,20 +139,22 @@ bool TakeAttached(std::vector<AttachedValue>& attached, const OptionRow* row, co
 
 std::vector<OptionRow> NetlistSwitches() {
     return {
-        {"--rules", 0, "FILE.kicad_pro"},
-        {"--project-rules", 0, nullptr},
-        {"--rules-default", 0, nullptr},
-        {"--part-number-field", 0, "FIELD", true},
-        {"--kicad-net-names", 0, nullptr},
-        {"--variant", 0, "NAME"},
-        {"--kicad-cli", 0, "FILE"},
-        {"--no-sort", 0, nullptr},
-        {"--no-part-properties", 0, nullptr},
-        {"--no-article", 0, nullptr},
-        {"--no-net-properties", 0, nullptr},
-        {"--no-header", 0, nullptr},
-        {"--no-highspeed", 0, nullptr},
-        {"--article-source", 0, "SRC"},
+        {"--rules", 0, "FILE.kicad_pro", false, "net classes from this KiCad project file (see KiCad designs)"},
+        {"--project-rules", 0, nullptr, false, "net classes from the KiCad project the netlist came from"},
+        {"--rules-default", 0, nullptr, false, "the Default class also applies to nets of no other class"},
+        {"--part-number-field", 0, "FIELD", true,
+         "a component without a \"Part Number\" takes it from FIELD;\ngive it again for a field to try next"},
+        {"--kicad-net-names", 0, nullptr, false, "KiCad's unnamed nets keep KiCad's names (see KiCad designs)"},
+        {"--variant", 0, "NAME", false, "a KiCad design variant's values: fields, DNP, off the board"},
+        {"--kicad-cli", 0, "FILE", false,
+         "the kicad-cli that exports a DESIGN.kicad_sch or .kicad_pro\n(default: kicad-cli on PATH; see KiCad designs)"},
+        {"--no-sort", 0, nullptr, false, "do not sort the nets by name"},
+        {"--no-part-properties", 0, nullptr, false, "no placement attributes and no block definitions"},
+        {"--no-article", 0, nullptr, false, "no article item in component records"},
+        {"--no-net-properties", 0, nullptr, false, "no net option strings"},
+        {"--no-header", 0, nullptr, false, "no titleblock header"},
+        {"--no-highspeed", 0, nullptr, false, "no high-speed items in net option strings"},
+        {"--article-source", 0, "SRC", false, "part-number (default) | article | varenummer | none"},
     };
 }
 
@@ -160,6 +162,26 @@ std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own) {
     const std::vector<OptionRow> shared = NetlistSwitches();
     own.insert(own.end(), shared.begin(), shared.end());
     return own;
+}
+
+std::string OptionLines(const std::vector<OptionRow>& rows) {
+    // The column of the texts; a longer name pushes its own text on.
+    constexpr size_t kTextColumn = 26;
+    const std::string indent(kTextColumn, ' ');
+    std::string lines;
+    for (const OptionRow& row : rows) {
+        std::string line = "  ";
+        if (row.shortName != 0) line += std::string("-") + row.shortName + ", ";
+        line += row.name;
+        if (row.valueName != nullptr) line += std::string(" ") + row.valueName;
+        line.append(line.size() + 2 <= kTextColumn ? kTextColumn - line.size() : 2, ' ');
+        for (const char* c = row.help; *c != 0; ++c) {
+            line += *c;
+            if (*c == '\n') line += indent;
+        }
+        lines += line + "\n";
+    }
+    return lines;
 }
 
 const std::string* ParsedWords::value(const char* name) const {

@@ -12,6 +12,7 @@ struct OptionRow {
     char shortName = 0;          // 'o' for -o; 0 when there is none
     const char* valueName = nullptr;  // "FILE" for an option that takes a value; nullptr for a switch
     bool repeatable = false;          // an option with a value that may be given again, each value kept
+    const char* help = "";            // what --help says of it; a '\n' starts a line under the first
 };
 
 struct GivenOption {
@@ -39,6 +40,11 @@ std::vector<OptionRow> NetlistSwitches();
 
 // `own` followed by NetlistSwitches().
 std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own);
+
+// The lines --help gives `rows`, in their order: the names and the value's
+// name, then what the row's `help` says, from the column every row's text
+// starts at.
+std::string OptionLines(const std::vector<OptionRow>& rows);
 
 // Reads `words` against `rows`. -h, --help and --version are known to
 // every table. On a problem returns false with `error` set to a phrase such

@@ -29,36 +29,20 @@ bool IsNowhere(const std::string& path) {
            S_ISCHR(named.st_mode) && named.st_rdev == nowhere.st_rdev;
 }
 
-constexpr const char* kHelp =
-    "Writes a Tarvex netlist from a design file (our JSON design, a KiCad netlist, or a KiCad\nproject through kicad-cli).\n"
-    "\n"
-    "tarvexnet-cli [OPTIONS] DESIGN\n"
-    "  DESIGN                  the design file; - reads it from standard input\n"
-    "  -o, --output FILE       netlist file to write (required; - for standard output)\n"
-    "  --log FILE              also write the session log to FILE\n"
-    "  --no-sort               do not sort the nets by name\n"
-    "  --no-part-properties    no placement attributes and no block definitions\n"
-    "  --no-article            no article item in component records\n"
-    "  --no-net-properties     no net option strings\n"
-    "  --no-header             no titleblock header\n"
-    "  --no-highspeed          no high-speed items in net option strings\n"
-    "  --article-source SRC    part-number (default) | article | varenummer | none\n"
-    "  --werror                exit 1 on warnings too\n"
-    "  --check                 make the run without writing a netlist: its log, message and exit status\n"
-    "  --rules FILE.kicad_pro  net classes from this KiCad project file (see KiCad designs)\n"
-    "  --project-rules         net classes from the KiCad project the netlist came from\n"
-    "  --rules-default         the Default class also applies to nets of no other class\n"
-    "  --part-number-field FIELD  a component without a \"Part Number\" takes it from FIELD;\n"
-    "                          give it again for a field to try next\n"
-    "  --kicad-net-names       KiCad's unnamed nets keep KiCad's names (see KiCad designs)\n"
-    "  --variant NAME          a KiCad design variant's values: fields, DNP, off the board\n"
-    "  --kicad-cli FILE        the kicad-cli that exports a DESIGN.kicad_sch or .kicad_pro\n"
-    "                          (default: kicad-cli on PATH; see KiCad designs)\n"
-    "  -h, --help; --version\n"
-    "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
-    "\n"
-    "Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
-    "(or warnings, with --werror), 2 nothing written. --check exits as the run would.\n";
+// What --help prints: the options are the rows the line is read against.
+std::string HelpText() {
+    return "Writes a Tarvex netlist from a design file (our JSON design, a KiCad netlist, or a KiCad\nproject "
+           "through kicad-cli).\n"
+           "\n"
+           "tarvexnet-cli [OPTIONS] DESIGN\n"
+           "  DESIGN                  the design file; - reads it from standard input\n" +
+           OptionLines(RunOptionRows()) +
+           "  -h, --help; --version\n"
+           "tarvexnet-cli diff [--ignore-header] [--format json] [-q] [run switches] OLD NEW\n"
+           "\n"
+           "Exit status: 0 netlist written (warnings allowed), 1 written with errors logged\n"
+           "(or warnings, with --werror), 2 nothing written. --check exits as the run would.\n";
+}
 
 // What the line quotes of the words typed is shown with its control
 // characters escaped: a word cannot end the message or forge another line.
@@ -72,10 +56,10 @@ bool UsageError(const std::string& problem, int& exitCode, std::ostream& err) {
 
 const std::vector<OptionRow>& RunOptionRows() {
     static const std::vector<OptionRow> rows = WithNetlistSwitches({
-        {"--output", 'o', "FILE"},
-        {"--log", 0, "FILE"},
-        {"--check", 0, nullptr},
-        {"--werror", 0, nullptr},
+        {"--output", 'o', "FILE", false, "netlist file to write (required; - for standard output)"},
+        {"--log", 0, "FILE", false, "also write the session log to FILE"},
+        {"--werror", 0, nullptr, false, "exit 1 on warnings too"},
+        {"--check", 0, nullptr, false, "make the run without writing a netlist: its log, message and exit status"},
     });
     return rows;
 }
@@ -87,7 +71,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     std::string problem;
     if (!ParseWords(args, RunOptionRows(), words, problem)) return UsageError(problem, exitCode, err);
     if (words.help) {
-        out << kHelp;
+        out << HelpText();
         exitCode = ExitWritten;
         return false;
     }

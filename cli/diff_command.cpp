@@ -224,39 +224,62 @@ bool EndReport(const ReportStart& start, std::ostream& out, std::ostream& err) {
 
 namespace {
 
+// diff's own options.
+const std::vector<OptionRow>& DiffOwnRows() {
+    static const std::vector<OptionRow> rows = {
+        {"--ignore-header", 0, nullptr, false, "leave the titleblock header out of the comparison"},
+        {"--format", 0, "FORMAT", false, "text (default) or json"},
+        {"--brief", 'q', nullptr, false, "say only whether the two differ"},
+    };
+    return rows;
+}
+
 // diff's own options, then the run switches that shape the netlist of a
 // design (passed on to that run).
 const std::vector<OptionRow>& DiffOptionRows() {
-    static const std::vector<OptionRow> rows = WithNetlistSwitches({
-        {"--ignore-header", 0, nullptr},
-        {"--format", 0, "FORMAT"},
-        {"--brief", 'q', nullptr},
-    });
+    static const std::vector<OptionRow> rows = WithNetlistSwitches(DiffOwnRows());
     return rows;
 }
 
 bool IsDiffOwn(const OptionRow& row) {
-    const std::string name = row.name;
-    return name == "--ignore-header" || name == "--format" || name == "--brief";
+    for (const OptionRow& own : DiffOwnRows()) {
+        if (std::strcmp(own.name, row.name) == 0) return true;
+    }
+    return false;
 }
 
-constexpr const char* kDiffHelp =
-    "Lists what changed between two netlists: components, nets (matched by their pins as well as\n"
-    "their names), pins, net options and the header. Either file may be a design instead, which is\n"
-    "compared as the netlist it gives with the run switches given; - reads one of them from\n"
-    "standard input.\n"
-    "\n"
-    "tarvexnet-cli diff [OPTIONS] [run switches] OLD NEW\n"
-    "  --ignore-header         leave the titleblock header out of the comparison\n"
-    "  --format FORMAT         text (default) or json\n"
-    "  -q, --brief             say only whether the two differ\n"
-    "  run switches, for a design: --no-sort, --no-part-properties, --no-article,\n"
-    "    --no-net-properties, --no-header, --no-highspeed, --article-source SRC,\n"
-    "    --rules FILE.kicad_pro, --project-rules, --rules-default, --kicad-net-names,\n"
-    "    --part-number-field FIELD\n"
-    "  -h, --help; --version\n"
-    "\n"
-    "Exit status: 0 no change, 1 changes listed, 2 trouble.\n";
+// The run switches diff takes, named as a list: "--no-sort, --article-source
+// SRC, ...", its lines no wider than a terminal's 80 columns.
+std::string RunSwitchList() {
+    constexpr size_t kWidth = 80;
+    std::string lines, line = "  run switches, for a design:";
+    const std::vector<OptionRow> rows = NetlistSwitches();
+    for (size_t n = 0; n < rows.size(); ++n) {
+        std::string item = rows[n].name;
+        if (rows[n].valueName != nullptr) item += std::string(" ") + rows[n].valueName;
+        if (n + 1 < rows.size()) item += ",";
+        if (line.size() + 1 + item.size() > kWidth) {
+            lines += line + "\n";
+            line = "   ";
+        }
+        line += " " + item;
+    }
+    return lines + line + "\n";
+}
+
+std::string DiffHelpText() {
+    return "Lists what changed between two netlists: components, nets (matched by their pins as well as\n"
+           "their names), pins, net options and the header. Either file may be a design instead, which is\n"
+           "compared as the netlist it gives with the run switches given; - reads one of them from\n"
+           "standard input.\n"
+           "\n"
+           "tarvexnet-cli diff [OPTIONS] [run switches] OLD NEW\n" +
+           OptionLines(DiffOwnRows()) +
+           RunSwitchList() +
+           "  -h, --help; --version\n"
+           "\n"
+           "Exit status: 0 no change, 1 changes listed, 2 trouble.\n";
+}
 
 int DiffUsage(const std::string& problem, std::ostream& err) {
     err << "tarvexnet-cli diff: " << Shown(problem) << "; see 'tarvexnet-cli diff --help'\n";
@@ -276,7 +299,7 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::string problem;
     if (!ParseWords(args, DiffOptionRows(), words, problem)) return DiffUsage(problem, err);
     if (words.help) {
-        out << kDiffHelp;
+        out << DiffHelpText();
         return DiffSame;
     }
     if (words.version) {
