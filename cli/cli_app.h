@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "run/run_options.h"
 
 struct OptionRow;
@@ -23,13 +24,6 @@ struct CliRequest {
     std::string variant;  // the KiCad design variant to write; empty: the base design
     std::string kicadCli;  // the kicad-cli that exports a KiCad project given as the design; empty: PATH's
     RunOptionSet options;
-};
-
-// Exit statuses, a contract with the scripts that call the tool.
-enum CliExit : int {
-    ExitWritten = 0,      // netlist written, no errors (warnings allowed)
-    ExitWithErrors = 1,   // netlist written, errors logged (or warnings with --werror)
-    ExitNotWritten = 2,   // nothing written: usage error, or the design could not be read
 };
 
 // Reads `args` (without the program's name). Returns true to go on with a run;

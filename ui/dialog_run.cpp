@@ -1,6 +1,6 @@
 #include "ui/dialog_run.h"
 
-#include "cli/cli_app.h"
+#include "cli/exit_status.h"
 #include "run/optional_exports.h"
 #include "run/run_status.h"
 #include "ui/run_failure.h"

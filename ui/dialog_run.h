@@ -21,7 +21,7 @@ struct DialogRunSteps {
 };
 
 // Runs with `switches` into `fileOut` (the name as the system takes it) and
-// returns the exit status, the command-line tool's (cli/cli_app.h): 1 when
+// returns the exit status, the command-line tool's (cli/exit_status.h): 1 when
 // the log holds errors, 2 when nothing was written. The library gets
 // `commandLine` unchanged and `window` as the program's window.
 int RunFromDialog(const std::string& fileOut, const RunOptionSet& switches, const std::string& commandLine,

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "cli/cli_app.h"
+#include "cli/exit_status.h"
 #include "ui/dialog_services.h"
 
 class QButtonGroup;
@@ -38,8 +38,6 @@ public:
         sDesignFolder = designFolder;
         sLogFile = logFile;
     }
-
-    enum : int { ExitWritten = ::ExitWritten, ExitWithErrors = ::ExitWithErrors, ExitNotWritten = ::ExitNotWritten };
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

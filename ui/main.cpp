@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "run/command_line.h"
 #include "run/system_files.h"
 #include "ui/dialog_arguments.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv) {
     // A closed standard stream is given the null device before any file is
     // opened, so that no file the run opens can take its place.
-    if (!os::OpenClosedStandardStreams()) return Form1::ExitNotWritten;
+    if (!os::OpenClosedStandardStreams()) return ExitNotWritten;
     // The library gets the command line exactly as the program was given it:
     // take it before Qt removes the arguments it knows.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "generate/generate_netlist.h"
 #include "ui/dialog_run.h"
 #include "ui/dialog_words.h"
@@ -69,7 +70,7 @@ struct Form1State {
     std::string commandLine;
     DialogArguments files;
     std::string lastChosen;  // the last file chosen in the save box; empty until one is
-    int exitStatus = 0;
+    int exitStatus = ExitWritten;
     bool closedWithoutRun = false;
     bool ending = false;
 };
@@ -314,7 +315,7 @@ int RunForm1(HWND host, const std::string& commandLine, const DialogArguments& f
     }
     const HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout.Get(), host, Form1Proc,
                                                    reinterpret_cast<LPARAM>(&layout));
-    if (window == nullptr) return 2;
+    if (window == nullptr) return ExitNotWritten;
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     MSG message;
