@@ -1,33 +1,77 @@
 #!/usr/bin/env bash
-# Fails when the includes between the product's folders close a loop, or when
-# the library reaches into the formatter past the three headers both sides use.
+# Holds every #include "..." of the product's folders to one table of what
+# each folder may include, fails when the includes between folders close a
+# loop, and fails when docs/architecture.md's table of folders says
+# otherwise than the table here.
 # Usage: include_direction.sh SOURCE_DIR
 set -euo pipefail
 cd "${1:-.}"
 
-folders=(cli ui compare generate sections run zorvik)
+# What each folder may include besides its own files: a folder (ending in
+# '/') or a header. A file belongs to the longest folder of the table its
+# path starts with, so ui/windows/ is a folder of its own and ui/ may not
+# include it; run/windows/ and zorvik/windows/ are run/'s and zorvik/'s.
+declare -A may=(
+  [cli/]="compare/ generate/ run/"
+  [ui/]="cli/arguments.h cli/cli_app.h cli/exit_status.h generate/ run/"
+  [ui/windows/]="ui/ cli/exit_status.h generate/ run/"
+  [generate/]="sections/ run/"
+  [sections/]="run/"
+  [compare/]="run/netlist_words.h run/hash_table.h run/large_pages.h run/escaped_text.h run/utf8.h
+              run/source_fault.h run/text_start.h"
+  [run/]=""
+  [zorvik/]="run/zorvik.h run/text_copy.h run/large_pages.h run/escaped_text.h run/utf8.h run/source_fault.h
+             run/system_files.h run/hash_table.h run/netlist_words.h run/text_start.h"
+)
+# The Windows dialog is built without Qt: what it includes of ui/ is the
+# part of the dialog that knows no toolkit.
+qt_free_for=ui/windows/
+
 edges=$(mktemp)
-trap 'rm -f "$edges"' EXIT
+trap 'rm -f "$edges" "$edges.loop"' EXIT
 status=0
 
-for from in "${folders[@]}"; do
-  while IFS=: read -r file _ line; do
-    target=${line#*\"}
-    target=${target%%\"*}
-    to=${target%%/*}
-    [ "$to" = "$target" ] && continue  # a header beside the file
-    [ "$to" = "$from" ] && continue
-    echo "$from $to" >>"$edges"
-    if [ "$from" = zorvik ] && [ "$to" != zorvik ] &&
-       [ "$target" != run/zorvik.h ] && [ "$target" != run/text_copy.h ] && [ "$target" != run/large_pages.h ] &&
-       [ "$target" != run/utf8.h ] && [ "$target" != run/escaped_text.h ] && [ "$target" != run/source_fault.h ] &&
-       [ "$target" != run/system_files.h ] && [ "$target" != run/hash_table.h ] && [ "$target" != run/netlist_words.h ] &&
-       [ "$target" != run/text_start.h ]; then
-      echo "$file: the library includes $target; it may include only run/zorvik.h, run/text_copy.h, run/large_pages.h, run/utf8.h, run/escaped_text.h, run/source_fault.h, run/system_files.h, run/hash_table.h, run/netlist_words.h and run/text_start.h"
-      status=1
+# The table's folder a path belongs to; empty for a path outside the product.
+folder_of() {
+  local best="" folder
+  for folder in "${!may[@]}"; do
+    if [[ $1 == "$folder"* && ${#folder} -gt ${#best} ]]; then best=$folder; fi
+  done
+  echo "$best"
+}
+
+allowed() {  # FROM_FOLDER TARGET
+  local entry
+  for entry in ${may[$1]}; do
+    if [[ $entry == */ ]]; then
+      [[ $2 == "$entry"* ]] && return 0
+    else
+      [[ $2 == "$entry" ]] && return 0
     fi
-  done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$from" --include='*.h' --include='*.cpp' || true)
-done
+  done
+  return 1
+}
+
+while IFS=: read -r file _ line; do
+  from=$(folder_of "$file")
+  [ -z "$from" ] && continue
+  target=${line#*\"}
+  target=${target%%\"*}
+  [[ $target == */* ]] || continue  # a header beside the file
+  to=$(folder_of "$target")
+  [ "$to" = "$from" ] && continue
+  to_name=${to:-${target%%/*}/}
+  echo "${from%/} ${to_name%/}" >>"$edges"
+  if ! allowed "$from" "$target"; then
+    echo "$file: includes $target; ${from} may include only: ${may[$from]:-nothing outside its folder}" | tr -s ' \n' ' '
+    echo
+    status=1
+  elif [ "$from" = "$qt_free_for" ] && [ "$to" = ui/ ] && grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$target"; then
+    echo "$file: includes $target, which includes Qt; ${qt_free_for} is built without it"
+    status=1
+  fi
+done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "${!may[@]}" \
+           --include='*.h' --include='*.cpp' --include='*.in' --include='*.rc' | sort -u)
 
 # tsort names the folders of a loop on its standard error and fails.
 if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then
@@ -37,6 +81,38 @@ if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then
   sort -u "$edges" | sed 's/ / -> /; s/^/  /'
   status=1
 fi
-rm -f "$edges.loop"
+
+# The architecture page's table: a row whose first cell is one folder of the
+# table above must name, in backticks in its last cell, what that folder may
+# include here.
+doc=docs/architecture.md
+declare -A quoted=()
+while IFS=$'\t' read -r folder list; do
+  quoted[$folder]=$list
+done < <(awk -F'|' '
+  /^## Folders and what each may include/ { inside = 1; next }
+  inside && /^## / { exit }
+  inside && /^\| `[^`]*` \|/ {
+    first = $2; gsub(/^ +| +$/, "", first)
+    if (first !~ /^`[^`]*`$/) next
+    gsub(/`/, "", first)
+    last = $(NF - 1); list = ""
+    while (match(last, /`[^`]*`/)) { list = list " " substr(last, RSTART + 1, RLENGTH - 2); last = substr(last, RSTART + RLENGTH) }
+    print first "\t" list
+  }' "$doc")
+for folder in "${!may[@]}"; do
+  if [ -z "${quoted[$folder]+set}" ]; then
+    echo "$doc: the table of folders has no row for \`$folder\`"
+    status=1
+    continue
+  fi
+  want=$(tr -s ' \n' '\n' <<<"${may[$folder]}" | sed '/^$/d' | sort | tr '\n' ' ')
+  said=$(tr -s ' ' '\n' <<<"${quoted[$folder]}" | sed '/^$/d' | sort | tr '\n' ' ')
+  if [ "$want" != "$said" ]; then
+    echo "$doc: \`$folder\` may include ${said:-nothing} by its table, ${want:-nothing} by tests/include_direction.sh"
+    status=1
+  fi
+done
+
 [ $status -eq 0 ] && echo "include direction: $(sort -u "$edges" | tr '\n' ';' | sed 's/ /->/g; s/;/  /g')"
 exit $status
