@@ -22,7 +22,7 @@ struct GivenOption {
 };
 
 struct ParsedWords {
-    std::vector<GivenOption> options;  // in the order given
+    std::vector<GivenOption> options;  // in the rows' order; a repeatable option's values in the order given
     std::vector<std::string> operands;
     bool help = false;     // -h or --help
     bool version = false;  // --version

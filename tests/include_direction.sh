@@ -114,5 +114,37 @@ for folder in "${!may[@]}"; do
   fi
 done
 
+# Every path the page names in backticks under a folder of the tree is there
+# (a '*' stands for any name); the build's folders are no part of the tree.
+while read -r path; do
+  path=${path%[.,;:)]}
+  top=${path%%/*}
+  [ -d "$top" ] && [[ $top != build* ]] || continue
+  # shellcheck disable=SC2086  # the pattern is meant to expand
+  if ! compgen -G "$path" >/dev/null; then
+    echo "$doc: names \`$path\`, which is not in the tree"
+    status=1
+  fi
+done < <(grep -oE '`[^`]+`' "$doc" | tr -d '`' | tr ' ' '\n' | grep '/' | sed 's/^(//' | sort -u)
+
+# A source file a row of the folder table names by its bare name is in that
+# folder or one below it.
+while IFS=$'\t' read -r folder name; do
+  if ! compgen -G "$folder$name" >/dev/null && ! compgen -G "$folder*/$name" >/dev/null; then
+    echo "$doc: the row of \`$folder\` names \`$name\`, which is not in it"
+    status=1
+  fi
+done < <(awk -F'|' '
+  /^## Folders and what each may include/ { inside = 1; next }
+  inside && /^## / { exit }
+  inside && /^\| `[^`\/]*\/` \|/ {
+    folder = $2; gsub(/^ +| +$|`/, "", folder)
+    held = $3
+    while (match(held, /`[^`]*`/)) {
+      name = substr(held, RSTART + 1, RLENGTH - 2); held = substr(held, RSTART + RLENGTH)
+      if (name ~ /^[A-Za-z0-9_*-]+\.([a-z]+\.)?(h|cpp|in|rc|py|cmake|sh|\*)$/) print folder "\t" name
+    }
+  }' "$doc")
+
 [ $status -eq 0 ] && echo "include direction: $(sort -u "$edges" | tr '\n' ';' | sed 's/ /->/g; s/;/  /g')"
 exit $status
