@@ -91,9 +91,30 @@ inside() {
   mkdir -p "$root/run"
   mount -t tmpfs -o mode=755,nosuid,nodev run "$root/run"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-  local status=0
+  # This shell is the namespace's first process, which the kernel gives only
+  # the signals it has handlers for: a TERM, INT or HUP becomes a TERM to
+  # every process of the namespace (a command started in the background
+  # ignores INT), and a KILL follows if any outlives it by ten seconds. The
+  # command runs in the background so that the handler runs at once; `<&0`
+  # keeps its standard input.
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" || status=$?
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" <&0 &
+  local child=$! status=0 signalled=""
+  for sig in TERM INT HUP; do
+    # shellcheck disable=SC2064
+    trap "signalled=$sig; kill -TERM -1 2>/dev/null" "$sig"
+  done
+  local waited=0
+  while :; do
+    wait "$child" && status=0 || status=$?
+    kill -0 "$child" 2>/dev/null || break
+    if [ -n "$signalled" ]; then
+      sleep 1
+      waited=$((waited + 1))
+      [ $waited -lt 10 ] || kill -KILL -1 2>/dev/null || true
+    fi
+  done
+  [ -z "$signalled" ] || echo "debian-root: stopped by SIG$signalled" >&2
   # The namespace drops these mounts when it ends; unmounting here as well
   # keeps the order plain.
   umount "$root/run" "$root/dev/shm" "$root/dev/pts" 2>/dev/null || true
@@ -109,8 +130,30 @@ run() {
   need_root "running in a Debian root"
   root=$(readlink -f "$root")
   [ -f "$root/$marker" ] || die "$root is not a ready root (make it with: debian-root.sh create RELEASE $root)"
-  # --kill-child: a signal to this script ends the namespace's processes too.
-  exec unshare --mount --pid --fork --kill-child --propagation private bash "$self" _inside "$root" "$@"
+  # The namespace's processes end when its first process (the _inside
+  # shell) ends; --kill-child ends that one when unshare ends, and unshare
+  # is killed if this script is (--pdeathsig). A TERM, INT or HUP sent to
+  # this script reaches the _inside shell as a TERM.
+  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private \
+    bash "$self" _inside "$root" "$@" <&0 &
+  local ns=$! status=0
+  for sig in TERM INT HUP; do
+    # shellcheck disable=SC2064
+    trap "pass_on $ns" "$sig"
+  done
+  while :; do
+    wait "$ns" && status=0 || status=$?
+    kill -0 "$ns" 2>/dev/null || break
+  done
+  return $status
+}
+
+# Sends TERM to the children of process $1 (unshare's one child).
+pass_on() {
+  local child
+  for child in $(cat "/proc/$1/task/$1/children" 2>/dev/null); do
+    kill -TERM "$child" 2>/dev/null || true
+  done
 }
 
 case "${1:-}" in
