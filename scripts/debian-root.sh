@@ -72,7 +72,6 @@ create() {
 inside() {
   local root=$1
   shift
-  mount --make-rprivate /
   mount -t proc proc "$root/proc"
   mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
   local node
@@ -97,7 +96,7 @@ inside() {
   # ignores INT), and a KILL follows if any outlives it by ten seconds. The
   # command runs in the background so that the handler runs at once; `<&0`
   # keeps its standard input.
-  chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+  chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 TARVEX_IN_DEBIAN_ROOT=1 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" <&0 &
   local child=$! status=0 signalled=""
   for sig in TERM INT HUP; do
@@ -130,11 +129,22 @@ run() {
   need_root "running in a Debian root"
   root=$(readlink -f "$root")
   [ -f "$root/$marker" ] || die "$root is not a ready root (make it with: debian-root.sh create RELEASE $root)"
+  # The namespace's mounts are made private, so that none of them reaches
+  # the rest of the system. That takes / to be a mount point; in a chroot it
+  # is not, and the mounts around it cannot be seen. Inside a root of this
+  # script they are private already (a suite run in a root makes a root of
+  # its own), so they are left as they are; any other chroot is refused.
+  local propagation=private
+  if ! mountpoint -q /; then
+    [ "${TARVEX_IN_DEBIAN_ROOT:-}" = 1 ] ||
+      die "/ is not a mount point here (a chroot?), so the root's mounts could not be kept from the rest of the system; run this outside the chroot"
+    propagation=unchanged
+  fi
   # The namespace's processes end when its first process (the _inside
   # shell) ends; --kill-child ends that one when unshare ends, and unshare
   # is killed if this script is (--pdeathsig). A TERM, INT or HUP sent to
   # this script reaches the _inside shell as a TERM.
-  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private \
+  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation "$propagation" \
     bash "$self" _inside "$root" "$@" <&0 &
   local ns=$! status=0
   for sig in TERM INT HUP; do
