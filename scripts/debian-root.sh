@@ -72,6 +72,9 @@ create() {
 inside() {
   local root=$1
   shift
+  # `kill -1` below reaches every process this shell may signal: only the
+  # first process of a namespace of its own may use it.
+  [ $$ -eq 1 ] || die "_inside is only run by debian-root.sh run"
   mount -t proc proc "$root/proc"
   mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
   local node
