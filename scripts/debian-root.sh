@@ -3,7 +3,8 @@
 # machine has), made once and kept, and a way to run a command inside it.
 #
 #   scripts/debian-root.sh create RELEASE ROOT   make ROOT, or reuse it if ready
-#   scripts/debian-root.sh run ROOT CMD [ARG...] run CMD inside ROOT as root
+#   scripts/debian-root.sh run [--no-network] ROOT CMD [ARG...]
+#                                                run CMD inside ROOT as root
 #   scripts/debian-root.sh remove ROOT           delete ROOT
 #
 # RELEASE is a Debian code name (bookworm, trixie). DEBIAN_MIRROR overrides
@@ -14,7 +15,10 @@
 # mounted for that run only, so nothing stays mounted once it ends, however it
 # ends (failure, a signal, even SIGKILL), and every process it started ends
 # with it. The host's /dev is never bound into the root, so deleting the root
-# cannot reach it.
+# cannot reach it. With --no-network the command also gets a network
+# namespace of its own, with no network: nothing outside the root reaches it
+# or is reached by it, not even through abstract sockets (an X server on the
+# machine and one started inside share those otherwise).
 set -euo pipefail
 
 self=$(readlink -f "${BASH_SOURCE[0]}")
@@ -126,9 +130,14 @@ inside() {
 }
 
 run() {
-  local root=${1:?usage: debian-root.sh run ROOT CMD [ARG...]}
+  local network=()
+  if [ "${1:-}" = --no-network ]; then
+    network=(--net)
+    shift
+  fi
+  local root=${1:?usage: debian-root.sh run [--no-network] ROOT CMD [ARG...]}
   shift
-  [ $# -gt 0 ] || die "usage: debian-root.sh run ROOT CMD [ARG...]"
+  [ $# -gt 0 ] || die "usage: debian-root.sh run [--no-network] ROOT CMD [ARG...]"
   need_root "running in a Debian root"
   root=$(readlink -f "$root")
   [ -f "$root/$marker" ] || die "$root is not a ready root (make it with: debian-root.sh create RELEASE $root)"
@@ -147,7 +156,7 @@ run() {
   # shell) ends; --kill-child ends that one when unshare ends, and unshare
   # is killed if this script is (--pdeathsig). A TERM, INT or HUP sent to
   # this script reaches the _inside shell as a TERM.
-  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation "$propagation" \
+  setpriv --pdeathsig KILL unshare --mount --pid "${network[@]}" --fork --kill-child --propagation "$propagation" \
     bash "$self" _inside "$root" "$@" <&0 &
   local ns=$! status=0
   for sig in TERM INT HUP; do
@@ -180,5 +189,5 @@ case "${1:-}" in
     remove_root "$root.partial"
     ;;
   _inside) shift; inside "$@" ;;
-  *) die "usage: debian-root.sh create RELEASE ROOT | run ROOT CMD [ARG...] | remove ROOT" ;;
+  *) die "usage: debian-root.sh create RELEASE ROOT | run [--no-network] ROOT CMD [ARG...] | remove ROOT" ;;
 esac

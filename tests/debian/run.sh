@@ -50,5 +50,7 @@ say "root ready and checkout copied ($((SECONDS - started)) s)"
 
 bash "$roots" run "$root" bash -c 'cd /srv/tarvexnet && make demo'
 say "make demo passed ($((SECONDS - started)) s)"
-bash "$roots" run "$root" bash -c 'cd /srv/tarvexnet/build && ctest --output-on-failure'
+# The suite needs no network; without one, the X servers the dialog's tests
+# start in the root cannot meet those of the machine.
+bash "$roots" run --no-network "$root" bash -c 'cd /srv/tarvexnet/build && ctest --output-on-failure'
 say "the suite passed ($((SECONDS - started)) s)"
