@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 
 WIN_BUILD ?= build-windows
 
-.PHONY: all setup build demo test sanitize fuzz bench picture clean windows test-windows
+.PHONY: all setup build demo test sanitize fuzz bench picture clean windows test-windows test-debian13
 
 all: build
 
@@ -26,13 +26,21 @@ demo: build
 	  status=$$?; echo "netlist written to $(BUILD)/demo.tnl (exit $$status):"; cat $(BUILD)/demo.tnl; echo; \
 	  [ $$status -le 1 ]
 
-# The suite, the Windows suite under wine, a short fuzzing run, then the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer: a finding fails.
+# The suite, the same README commands and suite in a minimal Debian 13 root,
+# the Windows suite under wine, a short fuzzing run, then the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer: a finding fails.
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+	$(MAKE) --no-print-directory test-debian13
 	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 	$(MAKE) --no-print-directory sanitize
+
+# `make demo` and the suite in a minimal Debian 13 (trixie) root made with
+# debootstrap and kept in $(BUILD)/debian13-root (see tests/debian/run.sh and
+# scripts/debian-root.sh). It needs root; TARVEX_DEBIAN_ROOTS=skip skips it.
+test-debian13: setup
+	bash tests/debian/run.sh trixie $(BUILD)/debian13-root
 
 sanitize: setup
 	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_SANITIZE=ON

@@ -226,7 +226,6 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionR
     std::vector<std::string> operands;
     app.add_option("operands", operands)->expected(0, -1);
     std::list<std::vector<std::string>> values;  // stable addresses, one per option with a value
-    std::list<int64_t> counts;                   // one per switch
     std::vector<std::pair<const OptionRow*, CLI::Option*>> added;
     for (const OptionRow& row : rows) {
         CLI::Option* option = nullptr;
@@ -238,8 +237,10 @@ bool ParseWords(const std::vector<std::string>& words, const std::vector<OptionR
                          ->allow_extra_args(false)
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         } else {
-            counts.push_back(0);
-            option = app.add_flag(Names(row), counts.back())->disable_flag_override();
+            // A switch binds no variable: its count() is then only how often
+            // it was given, in every CLI11 version. (A switch bound to an
+            // integer reads as given once when absent under CLI11 2.4.)
+            option = app.add_flag(Names(row))->disable_flag_override();
         }
         added.emplace_back(&row, option);
     }

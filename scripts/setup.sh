@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project builds with, but only those that
 # are missing: a second run on a ready machine installs nothing and is quick.
+# Every name is one that Debian 12 (bookworm) and Debian 13 (trixie) both
+# have; tests/debian/package_names.sh checks that against each release.
+#
+#   scripts/setup.sh          install what is missing
+#   scripts/setup.sh --list   print the names, one a line, and install nothing
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # The fuzzers and the sanitizer build use clang's runtimes; the unversioned
+  # name follows each release's default clang.
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libsimdjson-dev libcli11-dev libgtest-dev
   # The tests hold the XML netlist reader to pugixml; the product does not link it.
   libpugixml-dev
@@ -20,7 +27,18 @@ packages=(
   # The dialog's tests run the real program under an X server and a window
   # manager, driven by synthetic keys and clicks.
   xvfb icewm xdotool x11-utils
+  # CPack's Debian package generator finds the run-time libraries with
+  # dpkg-shlibdeps, which it only runs once `file` has told it what is a
+  # program; a minimal Debian has no `file`.
+  file
+  # The Debian 13 pass of `make test` runs in a minimal root made with this.
+  debootstrap
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,13 +5,12 @@
 # with apt-get source. Nothing is fetched from anywhere but Debian.
 #
 #   scripts/windows-setup.sh DEPS_DIR
+#   scripts/windows-setup.sh --list   print the package names and install nothing
 #
 # A second run on a ready machine installs nothing and is quick.
 set -euo pipefail
 
 deps=${1:?usage: windows-setup.sh DEPS_DIR}
-mkdir -p "$deps"
-deps=$(cd "$deps" && pwd)
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev
   # Debian's RE2 source leaves out its generated Unicode tables; they are
@@ -20,6 +19,13 @@ packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # The libraries whose sources the Windows build compiles: Debian's source
 # package names.
 sources=(simdjson cli11 re2 abseil)
+
+if [ "$deps" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+mkdir -p "$deps"
+deps=$(cd "$deps" && pwd)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then

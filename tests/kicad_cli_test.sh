@@ -7,11 +7,13 @@
 # A schematic kicad-cli cannot load fails the run with kicad-cli's words.
 #
 # Usage: kicad_cli_test.sh ROOT TARVEXNET_CLI
-#   ROOT           a Debian 13 root (debootstrap --variant=minbase trixie ROOT);
-#                  its kicad and kicad-demos packages are installed there,
-#                  without recommends, when missing (needs root and the network)
-#   TARVEXNET_CLI  the tool as built here; it runs outside ROOT, kicad-cli
-#                  runs inside it (chroot), so nothing is built in ROOT
+#   ROOT           a Debian 13 root made by scripts/debian-root.sh create, or /
+#                  when the test runs in such a root already (the Debian 13
+#                  pass); its kicad and kicad-demos packages are installed
+#                  there, without recommends, when missing (needs root and the
+#                  network)
+#   TARVEXNET_CLI  the tool; with a ROOT other than /, it runs outside ROOT and
+#                  kicad-cli inside it
 # With no ROOT, or one that cannot be used, it says so and skips (exit 77).
 set -uo pipefail
 root=${1:-}
@@ -24,53 +26,56 @@ if [ -z "$tool" ] || [ ! -x "$tool" ]; then
     echo "FAIL: no tarvexnet-cli at '$tool'"
     exit 1
 fi
-# kicad-cli's /dev/stdout needs the system's /dev and /proc inside the root.
-mounted=()
-work=
-cleanup() {
-    [ -n "$work" ] && rm -rf "$work"
-    for m in "${mounted[@]}"; do umount "$m"; done
+# Commands of the root run in it through scripts/debian-root.sh, which gives
+# them /proc and a /dev of their own; with ROOT /, the test runs in the root
+# already (as the Debian 13 pass runs it) and they run here.
+roots="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)/scripts/debian-root.sh"
+in_root() {
+    if [ "$root" = / ]; then "$@"; else bash "$roots" run "$root" "$@"; fi
 }
+work=
+cleanup() { [ -n "$work" ] && rm -rf "$work"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-for m in proc dev; do
-    mount --bind "/$m" "$root/$m" && mounted+=("$root/$m")
-done
-if [ ! -x "$root/usr/bin/kicad-cli" ] || [ ! -d "$root/usr/share/kicad/demos" ]; then
-    cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
-    if ! chroot "$root" /bin/sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends kicad kicad-demos' >/dev/null; then
+if [ ! -x "${root%/}/usr/bin/kicad-cli" ] || [ ! -d "${root%/}/usr/share/kicad/demos" ]; then
+    if ! in_root /bin/sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends kicad kicad-demos' >/dev/null; then
         echo "SKIP: kicad could not be installed in $root"
         exit 77
     fi
 fi
-work=$(mktemp -d "$root/tmp/kicad-cli-test.XXXXXX") || exit 1
-inside=${work#"$root"}
+work=$(mktemp -d "${root%/}/tmp/kicad-cli-test.XXXXXX") || exit 1
+inside=$work
+[ "$root" = / ] || inside=${work#"$root"}
 failures=0
 # The tool runs kicad-cli of the root through this: the paths it passes,
 # all under the root, are given as the root sees them.
 mkdir "$work/tmp"
 wrapper=$work/kicad-cli-in-root
-cat >"$wrapper" <<EOF
+if [ "$root" = / ]; then
+    printf '#!/bin/sh\nexec /usr/bin/kicad-cli "$@"\n' >"$wrapper"
+else
+    cat >"$wrapper" <<EOF
 #!/bin/sh
 for word do
     shift
     case \$word in "$root"/*) word=\${word#"$root"} ;; esac
     set -- "\$@" "\$word"
 done
-exec chroot "$root" /usr/bin/kicad-cli "\$@"
+exec bash "$roots" run "$root" /usr/bin/kicad-cli "\$@"
 EOF
+fi
 chmod +x "$wrapper"
 for demo in video pic_programmer interf_u; do
-    cp -r "$root/usr/share/kicad/demos/$demo" "$work/"
+    cp -r "${root%/}/usr/share/kicad/demos/$demo" "$work/"
     sch="$inside/$demo/$demo.kicad_sch"
     for format in kicadsexpr kicadxml; do
-        if ! chroot "$root" kicad-cli sch export netlist --format "$format" -o "$inside/$demo/$demo.$format" "$sch" >/dev/null; then
+        if ! in_root kicad-cli sch export netlist --format "$format" -o "$inside/$demo/$demo.$format" "$sch" >/dev/null; then
             echo "FAIL: kicad-cli could not export $demo ($format)"
             failures=$((failures + 1))
             continue
         fi
         "$tool" -o "$work/from-file.tnl" --rules "$work/$demo/$demo.kicad_pro" "$work/$demo/$demo.$format" 2>/dev/null
-        (cd "$work/$demo" && chroot "$root" kicad-cli sch export netlist --format "$format" -o /dev/stdout "$sch" 2>/dev/null |
+        (cd "$work/$demo" && in_root kicad-cli sch export netlist --format "$format" -o /dev/stdout "$sch" 2>/dev/null |
             "$tool" -o "$work/from-pipe.tnl" --rules "$work/$demo/$demo.kicad_pro" - 2>/dev/null)
         status=$?
         if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-pipe.tnl"; then
