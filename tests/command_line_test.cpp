@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "test_files.h"
 #include "tool_run.h"
@@ -36,6 +37,9 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 }
 
 // The fixtures every case finds in its folder.
+// In the tool's process: a PATH on which no kicad-cli can be found.
+bool WithoutKicadCli(const void*) { return setenv("PATH", "/nonexistent", 1) == 0; }
+
 class Fixtures {
 public:
     Fixtures() {
@@ -63,9 +67,11 @@ public:
         files_ = FilesIn(d);
     }
 
+    // As on a machine without kicad-cli: a KiCad schematic or project given
+    // as the design is named, not exported, whatever this machine has.
     ToolResult Run(const std::vector<std::string>& args, const char* input = nullptr) const {
         return RunProgram(TARVEX_CLI, args, scratch_.path(), work_.path(),
-                          input ? work_.path() / input : fs::path());
+                          input ? work_.path() / input : fs::path(), WithoutKicadCli);
     }
     const fs::path& folder() const { return work_.path(); }
     // The fixtures, and nothing a case left behind.

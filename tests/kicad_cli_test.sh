@@ -26,6 +26,7 @@ if [ -z "$tool" ] || [ ! -x "$tool" ]; then
     echo "FAIL: no tarvexnet-cli at '$tool'"
     exit 1
 fi
+tool=$(readlink -f "$tool")
 # Commands of the root run in it through scripts/debian-root.sh, which gives
 # them /proc and a /dev of their own; with ROOT /, the test runs in the root
 # already (as the Debian 13 pass runs it) and they run here.
@@ -51,6 +52,9 @@ failures=0
 # all under the root, are given as the root sees them.
 mkdir "$work/tmp"
 wrapper=$work/kicad-cli-in-root
+# What the tool left in its temporary folder; kicad-cli keeps files of its
+# own there (org.kicad.kicad), which are not the tool's to remove.
+leftovers() { (cd "$work/tmp" && ls -A | grep -v '^org\.kicad\.' || true); }
 if [ "$root" = / ]; then
     printf '#!/bin/sh\nexec /usr/bin/kicad-cli "$@"\n' >"$wrapper"
 else
@@ -95,8 +99,8 @@ for demo in video pic_programmer interf_u; do
             echo "FAIL: $design (exit $status) and the exported file give different netlists"
             sed 's/^/  /' "$work/stderr"
             failures=$((failures + 1))
-        elif [ -n "$(ls -A "$work/tmp")" ]; then
-            echo "FAIL: $design: the tool left $(ls -A "$work/tmp") in its temporary folder"
+        elif left=$(leftovers) && [ -n "$left" ]; then
+            echo "FAIL: $design: the tool left $left in its temporary folder"
             failures=$((failures + 1))
         else
             echo "ok: $design through kicad-cli"
@@ -111,7 +115,7 @@ printf 'old\n' >"$work/broken.tnl"
 TMPDIR=$work/tmp "$tool" -o "$work/broken.tnl" --log "$work/broken.log" --kicad-cli "$wrapper" "$work/broken/broken.kicad_sch" 2>"$work/stderr"
 status=$?
 if [ "$status" -ne 2 ] || [ "$(cat "$work/broken.tnl")" != old ] || ! grep -q "failed with exit status" "$work/broken.log" ||
-    ! grep -q '^kicad-cli: ' "$work/broken.log" || [ -n "$(ls -A "$work/tmp")" ]; then
+    ! grep -q '^kicad-cli: ' "$work/broken.log" || [ -n "$(leftovers)" ]; then
     echo "FAIL: a schematic kicad-cli cannot load (exit $status):"
     sed 's/^/  /' "$work/stderr"
     failures=$((failures + 1))
