@@ -60,6 +60,16 @@ row() {
     wrun=("${win[@]:0:${#win[@]}-1}" "$TARVEX_WITH_TEMP" "${temp//\{W\}/$wdir}" "${win[-1]}")
   fi
   (cd "$W" && "${wrun[@]}" "${ww[@]}" <"${stdin:-/dev/null}" >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
+  # The program ends with 0, 1 or 2; any other status is wine's, when it
+  # could not start the program at all (seen once in a fresh prefix). Such a
+  # run is tried once more, from the row's folder as it was set up.
+  if ! grep -qx '[012]' "$scratch/w.rc"; then
+    echo "note: $name: wine ended the program with status $(cat "$scratch/w.rc") before it ran; trying again"
+    rm -rf "$W"
+    prepare "$W"
+    (cd "$W" && eval "$setup")
+    (cd "$W" && "${wrun[@]}" "${ww[@]}" <"${stdin:-/dev/null}" >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
+  fi
   # The folders' own names may appear in messages: each as the other's.
   sed -i "s|${wdir//\\/\\\\}|$L|g; s|$W|$L|g" "$scratch/w.err" "$scratch/w.out"
   # A row's own names that differ (as=WINDOWS_NAME=LINUX_NAME).
@@ -71,7 +81,8 @@ row() {
     printf '%s' "${text%.}" >"$scratch/w.err"
   fi
   local ok=1
-  same_bytes "$name exit status" "$scratch/l.rc" "$scratch/w.rc" || ok=0
+  same_bytes "$name exit status" "$scratch/l.rc" "$scratch/w.rc" ||
+    { echo "  Linux $(cat "$scratch/l.rc"), Windows $(cat "$scratch/w.rc")"; ok=0; }
   same_bytes "$name standard output" "$scratch/l.out" "$scratch/w.out" || ok=0
   same_bytes "$name standard error" "$scratch/l.err" "$scratch/w.err" || { diff "$scratch/l.err" "$scratch/w.err" | head -6; ok=0; }
   listing "$L" >"$scratch/l.files"
