@@ -138,16 +138,8 @@ bool TakeAttached(std::vector<AttachedValue>& attached, const OptionRow* row, co
 }  // namespace
 
 std::vector<OptionRow> NetlistSwitches() {
-    return {
-        {"--rules", 0, "FILE.kicad_pro", false, "net classes from this KiCad project file (see KiCad designs)"},
-        {"--project-rules", 0, nullptr, false, "net classes from the KiCad project the netlist came from"},
-        {"--rules-default", 0, nullptr, false, "the Default class also applies to nets of no other class"},
-        {"--part-number-field", 0, "FIELD", true,
-         "a component without a \"Part Number\" takes it from FIELD;\ngive it again for a field to try next"},
-        {"--kicad-net-names", 0, nullptr, false, "KiCad's unnamed nets keep KiCad's names (see KiCad designs)"},
-        {"--variant", 0, "NAME", false, "a KiCad design variant's values: fields, DNP, off the board"},
-        {"--kicad-cli", 0, "FILE", false,
-         "the kicad-cli that exports a DESIGN.kicad_sch or .kicad_pro\n(default: kicad-cli on PATH; see KiCad designs)"},
+    std::vector<OptionRow> rows = DesignSwitchRows();
+    rows.insert(rows.end(), {
         {"--no-sort", 0, nullptr, false, "do not sort the nets by name"},
         {"--no-part-properties", 0, nullptr, false, "no placement attributes and no block definitions"},
         {"--no-article", 0, nullptr, false, "no article item in component records"},
@@ -155,7 +147,27 @@ std::vector<OptionRow> NetlistSwitches() {
         {"--no-header", 0, nullptr, false, "no titleblock header"},
         {"--no-highspeed", 0, nullptr, false, "no high-speed items in net option strings"},
         {"--article-source", 0, "SRC", false, "part-number (default) | article | varenummer | none"},
-    };
+    });
+    return rows;
+}
+
+bool ReadLibrarySwitches(const ParsedWords& parsed, LibrarySwitches& switches, std::string& error) {
+    switches = LibrarySwitches{};
+    for (const GivenOption& given : parsed.options) {
+        std::vector<std::string> words{given.row->name};
+        if (given.row->valueName != nullptr) words.push_back(given.value);
+        size_t at = 0;
+        if (ReadLibrarySwitch(words, at, switches, error) == SwitchWord::Failed) return false;
+    }
+    return true;
+}
+
+bool ReadArticleSource(const ParsedWords& parsed, std::string& source, std::string& error) {
+    const std::string* given = parsed.value("--article-source");
+    source = given ? *given : "part-number";
+    if (source == "part-number" || source == "article" || source == "varenummer" || source == "none") return true;
+    error = "--article-source takes part-number, article, varenummer or none, not '" + source + "'";
+    return false;
 }
 
 std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own) {

@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionRow {
-    const char* name;            // "--output"
-    char shortName = 0;          // 'o' for -o; 0 when there is none
-    const char* valueName = nullptr;  // "FILE" for an option that takes a value; nullptr for a switch
-    bool repeatable = false;          // an option with a value that may be given again, each value kept
-    const char* help = "";            // what --help says of it; a '\n' starts a line under the first
-};
+#include "run/library_switches.h"
 
 struct GivenOption {
     const OptionRow* row;
@@ -35,8 +29,17 @@ struct ParsedWords {
 };
 
 // The switches that shape a design's netlist, for a run and for diff,
-// which passes them on to the run over a design.
+// which passes them on to the run over a design: the library's
+// (DesignSwitchRows) and the formatter's own.
 std::vector<OptionRow> NetlistSwitches();
+
+// The library's switches among `parsed`'s options, read as the library
+// reads them (run/library_switches.h).
+bool ReadLibrarySwitches(const ParsedWords& parsed, LibrarySwitches& switches, std::string& error);
+
+// The value of --article-source, "part-number" when it is not given; false,
+// with `error` set, for a value it cannot have.
+bool ReadArticleSource(const ParsedWords& parsed, std::string& source, std::string& error);
 
 // `own` followed by NetlistSwitches().
 std::vector<OptionRow> WithNetlistSwitches(std::vector<OptionRow> own);

@@ -57,7 +57,7 @@ bool UsageError(const std::string& problem, int& exitCode, std::ostream& err) {
 const std::vector<OptionRow>& RunOptionRows() {
     static const std::vector<OptionRow> rows = WithNetlistSwitches({
         {"--output", 'o', "FILE", false, "netlist file to write (required; - for standard output)"},
-        {"--log", 0, "FILE", false, "also write the session log to FILE"},
+        LogSwitchRow(),
         {"--werror", 0, nullptr, false, "exit 1 on warnings too"},
         {"--check", 0, nullptr, false, "make the run without writing a netlist: its log, message and exit status"},
     });
@@ -82,14 +82,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     }
     // A value that is not one of the words it may be is said before the
     // design is missed: the design may be the word taken for that value.
-    const std::string* articleSourceGiven = words.value("--article-source");
-    const std::string articleSource = articleSourceGiven ? *articleSourceGiven : "part-number";
-    if (articleSource != "part-number" && articleSource != "article" && articleSource != "varenummer" &&
-        articleSource != "none") {
-        return UsageError("--article-source takes part-number, article, varenummer or none, not '" +
-                              articleSource + "'",
-                          exitCode, err);
-    }
+    std::string articleSource;
+    if (!ReadArticleSource(words, articleSource, problem)) return UsageError(problem, exitCode, err);
     if (const std::string* log = words.value("--log"); log != nullptr && *log == "-") {
         return UsageError("--log takes a file; the session log goes to standard error in any case", exitCode, err);
     }
@@ -102,36 +96,18 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
     request.design = words.operands[0];
     if (request.design.empty()) return UsageError("the design file's name is empty", exitCode, err);
 
-    const auto text = [&words](const char* name) {
-        const std::string* v = words.value(name);
-        return v ? *v : std::string();
-    };
-    request.output = text("--output");
-    request.logFile = text("--log");
-    request.rulesFile = text("--rules");
+    if (const std::string* output = words.value("--output")) request.output = *output;
     request.checkOnly = words.has("--check");
-    request.rulesDefault = words.has("--rules-default");
     request.warningsAreErrors = words.has("--werror");
-    request.kicadNetNames = words.has("--kicad-net-names");
-    request.projectRules = words.has("--project-rules");
-    request.partNumberFields = words.values("--part-number-field");
-    request.variant = text("--variant");
-    request.kicadCli = text("--kicad-cli");
-    if (words.has("--variant") && request.variant.empty()) {
-        return UsageError("--variant needs a variant name", exitCode, err);
-    }
-    if (!request.rulesFile.empty() && request.projectRules) {
-        return UsageError("--rules and --project-rules cannot both be given", exitCode, err);
-    }
+    if (!ReadLibrarySwitches(words, request.library, problem)) return UsageError(problem, exitCode, err);
+    if (problem = RulesGivenTwoWays(request.library); !problem.empty()) return UsageError(problem, exitCode, err);
     if (request.checkOnly && !request.output.empty()) {
         return UsageError("--check writes no netlist, so it takes no --output", exitCode, err);
     }
     if (!request.checkOnly && request.output.empty()) {
         return UsageError("--output FILE is required (or --check)", exitCode, err);
     }
-    if (request.rulesDefault && request.rulesFile.empty() && !request.projectRules) {
-        return UsageError("--rules-default needs --rules FILE.kicad_pro or --project-rules", exitCode, err);
-    }
+    if (problem = RulesDefaultAlone(request.library); !problem.empty()) return UsageError(problem, exitCode, err);
 
     RunOptionSet& o = request.options;
     o.bSortByNetName = !words.has("--no-sort");
@@ -152,17 +128,8 @@ std::string LibraryCommandLine(const CliRequest& request) {
     std::string design = request.design;
     if (design.size() > 1 && design[0] == '-') design = "./" + design;
     std::vector<std::string> words{design};
-    if (!request.logFile.empty()) {
-        words.push_back("--log");
-        words.push_back(request.logFile);
-    }
-    if (!request.rulesFile.empty()) words.insert(words.end(), {"--rules", request.rulesFile});
-    if (request.projectRules) words.push_back("--project-rules");
-    if (request.rulesDefault) words.push_back("--rules-default");
-    if (request.kicadNetNames) words.push_back("--kicad-net-names");
-    for (const std::string& field : request.partNumberFields) words.insert(words.end(), {"--part-number-field", field});
-    if (!request.variant.empty()) words.insert(words.end(), {"--variant", request.variant});
-    if (!request.kicadCli.empty()) words.insert(words.end(), {"--kicad-cli", request.kicadCli});
+    const std::vector<std::string> switches = LibrarySwitchWords(request.library);
+    words.insert(words.end(), switches.begin(), switches.end());
     return JoinCommandLine(words);
 }
 
@@ -185,8 +152,8 @@ int RunCli(const std::vector<std::string>& given, std::ostream& out, std::ostrea
 
     // A check's log sent nowhere as well is no log at all, and not the
     // output file either.
-    if (request.checkOnly && IsNowhere(request.logFile)) {
-        request.logFile.clear();
+    if (request.checkOnly && IsNowhere(request.library.logFile)) {
+        request.library.logFile.clear();
         host.commandLine = LibraryCommandLine(request);
     }
     const std::string output = request.checkOnly ? kNowhere : request.output;

@@ -329,16 +329,11 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         switches.push_back(given.row->valueName ? std::string(given.row->name) + "=" + given.value
                                                  : std::string(given.row->name));
     }
-    if (words.has("--rules-default") && !words.has("--rules") && !words.has("--project-rules")) {
-        return DiffUsage("--rules-default needs --rules FILE.kicad_pro or --project-rules", err);
-    }
-    if (words.has("--rules") && words.has("--project-rules")) {
-        return DiffUsage("--rules and --project-rules cannot both be given", err);
-    }
-    if (const std::string* source = words.value("--article-source");
-        source && *source != "part-number" && *source != "article" && *source != "varenummer" && *source != "none") {
-        return DiffUsage("--article-source takes part-number, article, varenummer or none, not '" + *source + "'", err);
-    }
+    LibrarySwitches library;
+    if (!ReadLibrarySwitches(words, library, problem)) return DiffUsage(problem, err);
+    if (problem = RulesDefaultAlone(library); !problem.empty()) return DiffUsage(problem, err);
+    if (problem = RulesGivenTwoWays(library); !problem.empty()) return DiffUsage(problem, err);
+    if (std::string source; !ReadArticleSource(words, source, problem)) return DiffUsage(problem, err);
 
     Side oldSide, newSide;
     if (!LoadSide(before, oldSide, err) || !LoadSide(after, newSide, err)) return DiffTrouble;

@@ -1,22 +1,11 @@
 #include "ui/dialog_arguments.h"
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
-#include "cli/arguments.h"
-#include "cli/cli_app.h"
+#include "run/library_switches.h"
 
 namespace {
-
-// The row of the option `word` names, or nullptr for any other word.
-const OptionRow* RowOf(std::string_view word) {
-    for (const OptionRow& row : RunOptionRows()) {
-        const bool shortForm = row.shortName != 0 && word.size() == 2 && word[0] == '-' && word[1] == row.shortName;
-        if (word == row.name || shortForm) return &row;
-    }
-    return nullptr;
-}
 
 // A name as the file system takes it: UTF-8 on Windows, bytes elsewhere.
 std::filesystem::path PathOf(const std::string& name) {
@@ -40,18 +29,20 @@ std::string FolderOf(const std::string& design) {
 
 DialogArguments ReadDialogArguments(const std::vector<std::string>& arguments) {
     DialogArguments found;
+    LibrarySwitches switches;
     bool haveDesign = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
-        if (const OptionRow* row = RowOf(word); row != nullptr && row->valueName != nullptr) {
-            if (i + 1 < arguments.size() && word == "--log") found.logFile = arguments[i + 1];
-            ++i;
-        } else if (word.size() > 1 && word[0] == '-') {
-            continue;
-        } else if (!haveDesign) {
+        // A switch given wrongly is the run's to say; the words it takes are
+        // never the design.
+        std::string problem;
+        if (ReadLibrarySwitch(arguments, i, switches, problem) != SwitchWord::Other) continue;
+        if (word.size() > 1 && word[0] == '-') continue;
+        if (!haveDesign) {
             haveDesign = true;
             if (word != "-" && !word.empty()) found.designFolder = FolderOf(word);
         }
     }
+    found.logFile = switches.logFile;
     return found;
 }

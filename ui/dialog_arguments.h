@@ -12,9 +12,9 @@ struct DialogArguments {
     std::string logFile;       // the --log file as given; empty when none
 };
 
-// Reads the arguments as the run's option rows (cli/cli_app.h) read them: an
-// option with a value takes the word after it, other words starting with a
-// dash are switches, the first other word is the design ("-", standard
-// input, has no folder). Names are UTF-8 on Windows, the system's bytes
+// Reads the arguments as the library reads its command line
+// (run/library_switches.h): a switch with a value takes the word after it,
+// other words starting with a dash are the run's to refuse, the first other
+// word is the design ("-", standard input, has no folder). Names are UTF-8 on Windows, the system's bytes
 // elsewhere.
 DialogArguments ReadDialogArguments(const std::vector<std::string>& arguments);

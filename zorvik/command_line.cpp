@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <unordered_set>
-
 #include "run/utf8.h"
 
 namespace zorvik {
@@ -58,87 +56,36 @@ bool ParseLibraryArguments(std::string_view text, LibraryArguments& arguments, s
     arguments = LibraryArguments{};
     std::vector<std::string> words;
     if (!SplitCommandLine(text, words, error)) return false;
+    const auto bad = [&error](const std::string& problem) {
+        error = "bad command line: " + problem;
+        return false;
+    };
     bool haveDesign = false;
-    bool haveLog = false;
-    std::unordered_set<std::string> fieldsGiven;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w == "--log") {
-            if (i + 1 >= words.size()) {
-                error = "bad command line: --log needs a file name";
-                return false;
-            }
-            if (haveLog) {
-                error = "bad command line: --log is given twice";
-                return false;
-            }
-            arguments.logFile = words[++i];
-            haveLog = true;
-        } else if (w == "--rules" || w == "--rules-default" || w == "--project-rules") {
-            if (!ParseRulesOption(words, i, arguments, error)) return false;
-        } else if (w == "--kicad-net-names") {
-            arguments.kicadNetNames = true;
-        } else if (w == "--part-number-field") {
-            if (i + 1 >= words.size() || words[i + 1].empty()) {
-                error = "bad command line: --part-number-field needs a field name";
-                return false;
-            }
-            // KiCad's field names are UTF-8, as the readers check: a name
-            // that is not could match none, and could not be shown.
-            if (!IsUtf8(words[i + 1])) {
-                error = "bad command line: a --part-number-field name is not UTF-8, so no KiCad field has it";
-                return false;
-            }
-            // A field named again adds nothing to try: it is tried once.
-            if (fieldsGiven.insert(words[++i]).second) arguments.partNumberFields.push_back(words[i]);
-        } else if (w == "--variant") {
-            if (i + 1 >= words.size() || words[i + 1].empty()) {
-                error = "bad command line: --variant needs a variant name";
-                return false;
-            }
-            if (!arguments.variant.empty()) {
-                error = "bad command line: --variant is given twice";
-                return false;
-            }
-            arguments.variant = words[++i];
-        } else if (w == "--kicad-cli") {
-            if (i + 1 >= words.size() || words[i + 1].empty()) {
-                error = "bad command line: --kicad-cli needs a program file";
-                return false;
-            }
-            if (!arguments.kicadCli.empty()) {
-                error = "bad command line: --kicad-cli is given twice";
-                return false;
-            }
-            arguments.kicadCli = words[++i];
-        } else if (w.size() > 1 && w[0] == '-') {
-            error = "bad command line: unknown option '" + w + "'";
-            return false;
-        } else if (haveDesign) {
-            error = "bad command line: more than one design file ('" + arguments.design + "' and '" +
-                    w + "')";
-            return false;
-        } else {
-            arguments.design = w;
-            haveDesign = true;
+        std::string problem;
+        switch (ReadLibrarySwitch(words, i, arguments, problem)) {
+            case SwitchWord::Failed:
+                return bad(problem);
+            case SwitchWord::Taken:
+                // KiCad's field names are UTF-8, as the readers check: a name
+                // that is not could match none, and could not be shown.
+                if (w == "--part-number-field" && !IsUtf8(words[i])) {
+                    return bad("a --part-number-field name is not UTF-8, so no KiCad field has it");
+                }
+                continue;
+            case SwitchWord::Other:
+                break;
         }
+        if (w.size() > 1 && w[0] == '-') return bad("unknown option '" + w + "'");
+        if (haveDesign) return bad("more than one design file ('" + arguments.design + "' and '" + w + "')");
+        arguments.design = w;
+        haveDesign = true;
     }
-    if (!haveDesign || arguments.design.empty()) {
-        error = "bad command line: no design file given";
-        return false;
-    }
-    if (arguments.projectRules && !arguments.rulesFile.empty()) {
-        error = "bad command line: --rules FILE and --project-rules are given together";
-        return false;
-    }
-    if (arguments.rulesDefault && arguments.rulesFile.empty() && !arguments.projectRules) {
-        error = "bad command line: --rules-default needs --rules FILE or --project-rules";
-        return false;
-    }
-    if (haveLog && arguments.logFile.empty()) {
-        error = "bad command line: --log needs a file name";
-        return false;
-    }
+    if (!haveDesign || arguments.design.empty()) return bad("no design file given");
+    if (std::string problem = RulesGivenTwoWays(arguments); !problem.empty()) return bad(problem);
+    if (std::string problem = RulesDefaultAlone(arguments); !problem.empty()) return bad(problem);
+    if (arguments.haveLog && arguments.logFile.empty()) return bad("--log needs a file name");
     return true;
 }
 
