@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(a.logFile, std::string("/tmp/run.log"));
         // Every option that takes a value takes the word after it: that word
         // is never the design.
-        for (const char* option : {"--part-number-field", "--rules", "--log"}) {
+        for (const char* option : {"--part-number-field", "--rules", "--log", "--variant", "--kicad-cli"}) {
             const DialogArguments b = ReadDialogArguments({option, "MPN", (dir.path() / "board.json").string()});
             QCOMPARE(b.designFolder, dir.path().string());
         }
@@ -423,6 +423,8 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no design") << "" << "out.net" << "bad command line: no design file given";
+        QTest::newRow("rules given two ways") << TARVEX_DEMO_DESIGN " --rules x.kicad_pro --project-rules" << "out.net"
+                                              << "bad command line: --rules and --project-rules cannot both be given";
         QTest::newRow("missing design") << "/nonexistent/board.json" << "out.net" << "/nonexistent/board.json";
         QTest::newRow("output in a missing folder") << TARVEX_DEMO_DESIGN << "/nonexistent/out.net"
                                                     << "/nonexistent/out.net";

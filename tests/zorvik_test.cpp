@@ -99,6 +99,47 @@ TEST(CommandLine, TakesOneDesignAndAnOptionalLog) {
     }
 }
 
+// The library's switches, read as the dialog's run hands them over: each
+// problem in the words the tool says it with, after "bad command line: ".
+TEST(CommandLine, ReadsTheLibrarysSwitches) {
+    struct Case {
+        const char* text;
+        const char* error;  // "" when the line reads
+    };
+    const Case cases[] = {
+        {"b.json --rules", "--rules needs a KiCad project file"},
+        {"b.json --rules \"\" --project-rules", "--rules needs a KiCad project file"},
+        {"b.json --rules a.kicad_pro --rules b.kicad_pro", "--rules is given twice"},
+        {"b.json --variant", "--variant needs a variant name"},
+        {"b.json --variant A --variant B", "--variant is given twice"},
+        {"b.json --kicad-cli \"\"", "--kicad-cli needs a program file"},
+        {"b.json --kicad-cli a --kicad-cli b", "--kicad-cli is given twice"},
+        {"b.json --part-number-field", "--part-number-field needs a field name"},
+        {"b.json --part-number-field \xff", "a --part-number-field name is not UTF-8, so no KiCad field has it"},
+        {"b.json --rules a.kicad_pro --project-rules", "--rules and --project-rules cannot both be given"},
+        {"b.json --rules-default", "--rules-default needs --rules FILE.kicad_pro or --project-rules"},
+        {"--rules-default", "no design file given"},
+        {"b.json --log \"\"", "--log needs a file name"},
+        {"b.json --project-rules --rules-default --kicad-net-names --variant A --kicad-cli k", ""},
+    };
+    for (const Case& c : cases) {
+        zorvik::LibraryArguments args;
+        std::string error;
+        const bool read = zorvik::ParseLibraryArguments(c.text, args, error);
+        EXPECT_EQ(*c.error == 0, read) << c.text;
+        if (!read) {
+            EXPECT_EQ(std::string("bad command line: ") + c.error, error) << c.text;
+        }
+    }
+    // A field named again is tried once, where it was first named.
+    zorvik::LibraryArguments args;
+    std::string error;
+    ASSERT_TRUE(zorvik::ParseLibraryArguments("--part-number-field MPN b.json --part-number-field SKU "
+                                              "--part-number-field MPN", args, error));
+    EXPECT_EQ((std::vector<std::string>{"MPN", "SKU"}), args.partNumberFields);
+    EXPECT_EQ("b.json", args.design);
+}
+
 const char* kDesign = R"({
   "titleblock": { "title": "T", "date": "D", "document": "DOC", "revision": "R",
                   "organization": "O", "address1": "A1", "address2": "A2",
