@@ -55,6 +55,8 @@ TEST(RoundTrip, GoldenCases) {
     int cases = 0;
     for (const auto& entry : fs::directory_iterator(TARVEX_GOLDEN_DIR)) {
         if (!fs::is_regular_file(entry.path() / "design.json")) continue;
+        // A case whose run stops writes no netlist to read back.
+        if (ReadFileOr(entry.path() / "expected.net", "") == "(no netlist written)") continue;
         std::vector<std::string> args = Words(ReadFileOr(entry.path() / "args", ""));
         // "@NAME" in args names a file of the case's own folder.
         for (std::string& word : args) {
