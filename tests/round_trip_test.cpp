@@ -38,8 +38,11 @@ void ExpectRoundTrip(const fs::path& design, const std::vector<std::string>& swi
     if (std::find(switches.begin(), switches.end(), "--kicad-net-names") != switches.end()) {
         library.push_back("--kicad-net-names");
     }
-    if (const auto v = std::find(switches.begin(), switches.end(), "--variant"); v != switches.end() && v + 1 != switches.end()) {
-        library.insert(library.end(), {"--variant", *(v + 1)});
+    // The project names variants too (the ones a netlist leaves unnamed).
+    for (const char* option : {"--variant", "--rules"}) {
+        if (const auto v = std::find(switches.begin(), switches.end(), option); v != switches.end() && v + 1 != switches.end()) {
+            library.insert(library.end(), {option, *(v + 1)});
+        }
     }
     const bool sorted = std::find(switches.begin(), switches.end(), "--no-sort") == switches.end();
     DesignView view;
