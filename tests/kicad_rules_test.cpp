@@ -434,6 +434,7 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
     const fs::path samples = TARVEX_KICAD_SAMPLES;
     ASSERT_TRUE(fs::is_directory(samples)) << samples;
     for (const auto& entry : fs::directory_iterator(samples)) {
+        if (!entry.is_regular_file()) continue;  // a folder of one design's files
         const std::string text = ReadFileOr(entry.path(), "");
         if (text.rfind("<?xml", 0) == 0 || text.rfind("<export", 0) == 0) netlists.push_back(entry.path());
     }
