@@ -370,6 +370,13 @@ TEST(Rules, ProjectDeclaresTheVariantsTheNetlistDoesNotName) {
     const Result alone = RunTool({design.string(), "-o", out.string(), "--variant", "Bare"}, tmp.path());
     EXPECT_EQ(2, alone.exitCode);
     EXPECT_NE(std::string::npos, alone.err.find("its variants: \"Variant 1\", \"Variant2\"")) << alone.err;
+    // --project-rules finds the project by the netlist, and its variants count as well.
+    const fs::path beside = tmp.path() / "variants.xml";
+    WriteFile(beside, ReadFileOr(design, ""));
+    WriteFile(tmp.path() / "variants.kicad_pro", ReadFileOr(project, ""));
+    const Result found = RunTool({beside.string(), "-o", out.string(), "--project-rules", "--variant", "Tab here"}, tmp.path());
+    EXPECT_EQ(0, found.exitCode) << found.err;
+    EXPECT_NE(std::string::npos, ReadFileOr(out, "").find("GND (option='clearance:0.3 class:POWER')"));
 }
 
 TEST(Rules, RulesDefaultNeedsRules) {

@@ -262,14 +262,33 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
     }
     const std::string& shownAs = options.shownName;
     if (options.projectRules) {
-        // The design first: it names the project.
+        // The design first: it names the project. With a variant it is read
+        // as the base design, and again once the project is read, whose
+        // variants count too (a netlist need not name them all).
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
+        const bool again = !options.variant.empty();
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, again ? std::string() : options.variant,
+                  shownAs)) {
+            return false;
+        }
+        if (again && !design.fromKicad) {
+            // Said as it is without --project-rules: our JSON has no variants.
+            SourceBytes bytes = std::move(design.source);
+            return Read(path, design, error, &inputs, options.kicadNetNames, &bytes, options.variant, shownAs);
+        }
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
             design = Design{};
             return false;
+        }
+        if (again) {
+            SourceBytes bytes = std::move(design.source);
+            inputs.clear();
+            if (!Read(path, design, error, &inputs, options.kicadNetNames, &bytes, options.variant, shownAs,
+                      &project.variants)) {
+                return false;
+            }
         }
         std::vector<std::string> unreached;
         std::map<std::string, std::string> renamed;
