@@ -210,14 +210,14 @@ TEST(Cli, KicadDesignVariants) {
     Result r = RunTool({design.string(), "-o", out.string(), "--variant", "H9"}, scratch.path());
     EXPECT_EQ(2, r.exitCode);
     EXPECT_NE(std::string::npos,
-              r.err.find("--variant \"H9\": the design has no variant of that name; its variants: \"H0\", \"H1\""))
+              r.err.find("--variant \"H9\": the design has no variant of that name; its variants: \"Bare\", \"Variant 1\", \"Variant2\""))
         << r.err;
     EXPECT_EQ(kOldNetlist, ReadFileOr(out, ""));
 
     const fs::path log = work.path() / "run.log";
     r = RunTool({design.string(), "-o", out.string(), "--log", log.string()}, scratch.path());
     EXPECT_EQ(0, r.exitCode);
-    const std::string notice = "the design has 2 variants (\"H0\", \"H1\"); the base design is written";
+    const std::string notice = "the design has 3 variants (\"Bare\", \"Variant 1\", \"Variant2\"); the base design is written";
     const size_t at = r.err.find(notice);
     EXPECT_NE(std::string::npos, at) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find(notice, at + 1)) << r.err;
@@ -226,10 +226,10 @@ TEST(Cli, KicadDesignVariants) {
     EXPECT_EQ(0u, logged.find("Initializing\nDone\n" + design.string() + ": " + notice)) << logged;
     EXPECT_EQ(std::string::npos, logged.find(notice, logged.find(notice) + 1)) << logged;
 
-    r = RunTool({design.string(), "-o", out.string(), "--variant", "H0", "--part-number-field", "MPN"}, scratch.path());
+    r = RunTool({design.string(), "-o", out.string(), "--variant", "Variant 1", "--part-number-field", "MPN"}, scratch.path());
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ(std::string::npos, r.err.find("the design has")) << r.err;
-    EXPECT_NE(std::string::npos, ReadFileOr(out, "").find(".cmp (art='RC0805-10K',dev='10k',typ='R_0805_2012Metric') 'R1'"));
+    EXPECT_NE(std::string::npos, ReadFileOr(out, "").find(".cmp (art='RC0805FR-074K7L',dev='4k7',typ='R_0805_2012Metric') 'R1'"));
 
     // A design of our own JSON form has no variants to choose from.
     const fs::path json = work.path() / "design.json";

@@ -76,4 +76,14 @@ TEST(GoldenKicad, BothFormsOfOneDesignGiveOneNetlist) {
     EXPECT_NE(std::string::npos, fromSexpr.find(".cmp ("));
 }
 
+// KiCad 10's two forms of one design with variants, base and variant alike.
+TEST(GoldenKicad, BothFormsOfOneVariantGiveOneNetlist) {
+    const fs::path golden = TARVEX_GOLDEN_DIR;
+    for (const char* sexpr : {"kicad10-variants", "kicad10-variant-1"}) {
+        const std::string fromSexpr = ReadFileOr(golden / sexpr / "expected.net", "(missing)");
+        EXPECT_EQ(fromSexpr, ReadFileOr(golden / (std::string(sexpr) + "-xml") / "expected.net", "(missing)")) << sexpr;
+        EXPECT_NE(std::string::npos, fromSexpr.find(".cmp (")) << sexpr;
+    }
+}
+
 }  // namespace

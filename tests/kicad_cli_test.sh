@@ -11,7 +11,8 @@
 #                  when the test runs in such a root already (the Debian 13
 #                  pass); its kicad and kicad-demos packages are installed
 #                  there, without recommends, when missing (needs root and the
-#                  network)
+#                  network). A root with KiCad 10 (Debian sid) works too, and
+#                  then the design variants are tried as well
 #   TARVEXNET_CLI  the tool; with a ROOT other than /, it runs outside ROOT and
 #                  kicad-cli inside it
 # With no ROOT, or one that cannot be used, it says so and skips (exit 77).
@@ -80,9 +81,21 @@ for demo in video pic_programmer interf_u; do
         fi
         "$tool" -o "$work/from-file.tnl" --rules "$work/$demo/$demo.kicad_pro" "$work/$demo/$demo.$format" 2>/dev/null
         (cd "$work/$demo" && in_root kicad-cli sch export netlist --format "$format" -o /dev/stdout "$sch" 2>/dev/null |
-            "$tool" -o "$work/from-pipe.tnl" --rules "$work/$demo/$demo.kicad_pro" - 2>/dev/null)
+            "$tool" -o "$work/from-pipe.tnl" --rules "$work/$demo/$demo.kicad_pro" - 2>"$work/stderr")
         status=$?
-        if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-pipe.tnl"; then
+        # kicad-cli 10.0.7 writes its s-expression form into no pipe (the
+        # stream stays empty, its exit status 0): the tool must say so.
+        if [ "$format" = kicadsexpr ] &&
+            [ "$(cd "$work/$demo" && in_root kicad-cli sch export netlist --format "$format" -o /dev/stdout "$sch" 2>/dev/null |
+                wc -c)" -eq 0 ]; then
+            if [ "$status" -eq 2 ] && grep -q 'the design file is empty' "$work/stderr"; then
+                echo "ok: $demo ($format): kicad-cli writes nothing into the pipe, and the tool says so"
+            else
+                echo "FAIL: $demo ($format): kicad-cli wrote nothing into the pipe; the tool gave exit $status:"
+                sed 's/^/  /' "$work/stderr"
+                failures=$((failures + 1))
+            fi
+        elif [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-pipe.tnl"; then
             echo "FAIL: $demo ($format): the pipe (exit $status) and the exported file give different netlists"
             failures=$((failures + 1))
         else
@@ -107,6 +120,34 @@ for demo in video pic_programmer interf_u; do
         fi
     done
 done
+# KiCad 10: the tool on a design with variants, --variant passed on to
+# kicad-cli, gives the netlist of an explicit export with --variant read with
+# the project. "Bare" changes only what KiCad 10 writes into no netlist.
+# kicad-cli 9 has no --variant and is not asked.
+if in_root kicad-cli sch export netlist --help 2>/dev/null | grep -q -- '--variant'; then
+    data="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)/data/kicad/kicad10-variants"
+    mkdir "$work/variants"
+    cp "$data/variants.kicad_sch" "$data/variants.kicad_pro" "$work/variants/"
+    for variant in "" "Variant 1" Variant2 Bare; do
+        choice=()
+        [ -z "$variant" ] || choice=(--variant "$variant")
+        rm -f "$work/from-project.tnl" "$work/from-file.tnl" "$work/variants/export.xml"
+        TMPDIR=$work/tmp "$tool" -o "$work/from-project.tnl" --part-number-field MPN "${choice[@]}" \
+            --kicad-cli "$wrapper" "$work/variants/variants.kicad_sch" 2>"$work/stderr"
+        status=$?
+        in_root kicad-cli sch export netlist --format kicadxml "${choice[@]}" -o "$inside/variants/export.xml" \
+            "$inside/variants/variants.kicad_sch" >/dev/null
+        "$tool" -o "$work/from-file.tnl" --part-number-field MPN "${choice[@]}" \
+            --rules "$work/variants/variants.kicad_pro" "$work/variants/export.xml" 2>/dev/null
+        if [ "$status" -ne 0 ] || ! cmp -s "$work/from-file.tnl" "$work/from-project.tnl"; then
+            echo "FAIL: variants.kicad_sch ${choice[*]:-(base)} (exit $status) and the exported file give different netlists"
+            sed 's/^/  /' "$work/stderr"
+            failures=$((failures + 1))
+        else
+            echo "ok: variants.kicad_sch ${choice[*]:-(base)} through kicad-cli"
+        fi
+    done
+fi
 # A schematic kicad-cli cannot load: exit 2, its words and status reported,
 # the old netlist kept.
 mkdir "$work/broken"

@@ -340,6 +340,45 @@ TEST(Rules, ProjectFileIsNeverTheOutput) {
     EXPECT_EQ(Project("{\"name\": \"Power\", \"clearance\": 0.3}"), ReadFileOr(project, ""));
 }
 
+// KiCad 10's XML netlist names a design variant only where a component
+// record changes something, so the variants of the project named by --rules
+// count too. The project's own shapes of them that are no variant are
+// passed over, and its net classes still apply.
+TEST(Rules, ProjectDeclaresTheVariantsTheNetlistDoesNotName) {
+    const TempDir tmp;
+    const fs::path design = fs::path(TARVEX_KICAD_DATA) / "kicad10-variants" / "variants.xml";
+    const fs::path project = tmp.path() / "board.kicad_pro";
+    const fs::path out = tmp.path() / "out.net";
+    const std::string classes =
+        "\"net_settings\": {\"classes\": [{\"name\": \"POWER\", \"clearance\": 0.3}],"
+        " \"netclass_patterns\": [{\"netclass\": \"POWER\", \"pattern\": \"/GND\"}]}";
+    WriteFile(project, "{\"meta\": {\"version\": 3}, " + classes +
+                           ", \"schematic\": {\"variants\": [{\"name\": \"Bare\"}, 7, {\"description\": \"no name\"},"
+                           " {\"name\": 5}, {\"name\": \"Tab\\there\"}]}}");
+    for (const char* variant : {"Bare", "Tab here", "Variant2"}) {
+        const Result r = RunTool({design.string(), "-o", out.string(), "--rules", project.string(), "--variant", variant},
+                                 tmp.path());
+        EXPECT_EQ(0, r.exitCode) << variant << ": " << r.err;
+        EXPECT_NE(std::string::npos, ReadFileOr(out, "").find("GND (option='clearance:0.3 class:POWER')")) << variant;
+    }
+    const Result r = RunTool({design.string(), "-o", out.string(), "--rules", project.string(), "--variant", "5"},
+                             tmp.path());
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_NE(std::string::npos,
+              r.err.find("its variants: \"Bare\", \"Tab here\", \"Variant 1\", \"Variant2\"")) << r.err;
+    // Without the project the XML form knows only the variants its records name.
+    const Result alone = RunTool({design.string(), "-o", out.string(), "--variant", "Bare"}, tmp.path());
+    EXPECT_EQ(2, alone.exitCode);
+    EXPECT_NE(std::string::npos, alone.err.find("its variants: \"Variant 1\", \"Variant2\"")) << alone.err;
+    // --project-rules finds the project by the netlist, and its variants count as well.
+    const fs::path beside = tmp.path() / "variants.xml";
+    WriteFile(beside, ReadFileOr(design, ""));
+    WriteFile(tmp.path() / "variants.kicad_pro", ReadFileOr(project, ""));
+    const Result found = RunTool({beside.string(), "-o", out.string(), "--project-rules", "--variant", "Tab here"}, tmp.path());
+    EXPECT_EQ(0, found.exitCode) << found.err;
+    EXPECT_NE(std::string::npos, ReadFileOr(out, "").find("GND (option='clearance:0.3 class:POWER')"));
+}
+
 TEST(Rules, RulesDefaultNeedsRules) {
     const TempDir tmp;
     WriteFile(tmp.path() / "design.net", KicadNetlist({{"+5V", ""}}));
@@ -402,6 +441,7 @@ TEST(KicadDialog, GeneratorCommandLineMakesTheNetlistFromTheIntermediateXml) {
     const fs::path samples = TARVEX_KICAD_SAMPLES;
     ASSERT_TRUE(fs::is_directory(samples)) << samples;
     for (const auto& entry : fs::directory_iterator(samples)) {
+        if (!entry.is_regular_file()) continue;  // a folder of one design's files
         const std::string text = ReadFileOr(entry.path(), "");
         if (text.rfind("<?xml", 0) == 0 || text.rfind("<export", 0) == 0) netlists.push_back(entry.path());
     }

@@ -38,8 +38,11 @@ void ExpectRoundTrip(const fs::path& design, const std::vector<std::string>& swi
     if (std::find(switches.begin(), switches.end(), "--kicad-net-names") != switches.end()) {
         library.push_back("--kicad-net-names");
     }
-    if (const auto v = std::find(switches.begin(), switches.end(), "--variant"); v != switches.end() && v + 1 != switches.end()) {
-        library.insert(library.end(), {"--variant", *(v + 1)});
+    // The project names variants too (the ones a netlist leaves unnamed).
+    for (const char* option : {"--variant", "--rules"}) {
+        if (const auto v = std::find(switches.begin(), switches.end(), option); v != switches.end() && v + 1 != switches.end()) {
+            library.insert(library.end(), {option, *(v + 1)});
+        }
     }
     const bool sorted = std::find(switches.begin(), switches.end(), "--no-sort") == switches.end();
     DesignView view;
@@ -55,6 +58,8 @@ TEST(RoundTrip, GoldenCases) {
     int cases = 0;
     for (const auto& entry : fs::directory_iterator(TARVEX_GOLDEN_DIR)) {
         if (!fs::is_regular_file(entry.path() / "design.json")) continue;
+        // A case whose run stops writes no netlist to read back.
+        if (ReadFileOr(entry.path() / "expected.net", "") == "(no netlist written)") continue;
         std::vector<std::string> args = Words(ReadFileOr(entry.path() / "args", ""));
         // "@NAME" in args names a file of the case's own folder.
         for (std::string& word : args) {

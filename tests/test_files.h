@@ -42,11 +42,26 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 }
 
 // The blank-separated words of a text, as a case's `args` file lists the
-// switches.
+// switches; double quotes keep blanks in a word (`--variant "Variant 1"`)
+// and are not part of it.
 inline std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
     return words;
 }
 

@@ -38,7 +38,8 @@ DesignForm FormOf(std::string_view text) {
 }
 
 bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::string& error,
-               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames, const std::string& variant) {
+               std::vector<NetRuleInput>* ruleInputs, bool kicadNetNames, const std::string& variant,
+               const std::vector<std::string>* declaredVariants) {
     const std::string_view text(design.source.data(), design.source.size());
     if (const size_t bad = FirstInvalidUtf8(text.data(), text.size()); bad < text.size()) {
         error = FaultLine(path, FaultAt(text, bad, "the design file is not valid UTF-8"));
@@ -50,6 +51,7 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
     }
     KicadNetlist netlist(text, &design.unescaped);
     KicadMapping mapping(path, text, netlist, design, kicadNetNames, variant);
+    if (declaredVariants != nullptr) mapping.declareVariants(*declaredVariants);
     std::optional<SourceFault> fault =
         form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
     if (!fault) fault = mapping.finish();
@@ -87,9 +89,10 @@ std::vector<NetRuleInput> JsonRuleInputs(const Design& design) {
 }
 
 // `shown` is how messages name the file; empty: by its path.
+// `declaredVariants`: the variants the design's project declares.
 bool Read(const std::string& path, Design& design, std::string& error, std::vector<NetRuleInput>* ruleInputs,
           bool kicadNetNames, SourceBytes* given = nullptr, const std::string& variant = {},
-          const std::string& shownAs = {}) {
+          const std::string& shownAs = {}, const std::vector<std::string>* declaredVariants = nullptr) {
     design = Design{};
     if (given != nullptr) {
         design.source = std::move(*given);
@@ -123,7 +126,7 @@ bool Read(const std::string& path, Design& design, std::string& error, std::vect
             if (ruleInputs != nullptr) *ruleInputs = JsonRuleInputs(design);
         }
     } else {
-        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames, variant);
+        ok = ReadKicad(shown, form, design, error, ruleInputs, kicadNetNames, variant, declaredVariants);
     }
     if (!ok) design = Design{};
     return ok;
@@ -259,14 +262,33 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
     }
     const std::string& shownAs = options.shownName;
     if (options.projectRules) {
-        // The design first: it names the project.
+        // The design first: it names the project. With a variant it is read
+        // as the base design, and again once the project is read, whose
+        // variants count too (a netlist need not name them all).
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
+        const bool again = !options.variant.empty();
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, again ? std::string() : options.variant,
+                  shownAs)) {
+            return false;
+        }
+        if (again && !design.fromKicad) {
+            // Said as it is without --project-rules: our JSON has no variants.
+            SourceBytes bytes = std::move(design.source);
+            return Read(path, design, error, &inputs, options.kicadNetNames, &bytes, options.variant, shownAs);
+        }
         std::string projectFile;
         ProjectRules project;
         if (!FindProject(path, design.schematic, projectFile, error) || !ReadProject(projectFile, path, project, error)) {
             design = Design{};
             return false;
+        }
+        if (again) {
+            SourceBytes bytes = std::move(design.source);
+            inputs.clear();
+            if (!Read(path, design, error, &inputs, options.kicadNetNames, &bytes, options.variant, shownAs,
+                      &project.variants)) {
+                return false;
+            }
         }
         std::vector<std::string> unreached;
         std::map<std::string, std::string> renamed;
@@ -281,7 +303,10 @@ bool ReadDesign(const std::string& path, const DesignOptions& options, Design& d
         ProjectRules project;
         if (!ReadProject(options.projectFile, path, project, error)) return false;
         std::vector<NetRuleInput> inputs;
-        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs)) return false;
+        if (!Read(path, design, error, &inputs, options.kicadNetNames, options.given, options.variant, shownAs,
+                  &project.variants)) {
+            return false;
+        }
         std::vector<std::string> unreached;
         std::map<std::string, std::string> renamed;
         ApplyProjectRules(project, options.withDefault, inputs, design, &unreached, &renamed);

@@ -460,6 +460,10 @@ KicadMapping::KicadMapping(const std::string& path, std::string_view text, Kicad
 
 KicadMapping::~KicadMapping() { state_->netlist.mapping = nullptr; }
 
+void KicadMapping::declareVariants(const std::vector<std::string>& names) {
+    for (const std::string& name : names) state_->variantsSeen.emplace(name);
+}
+
 void KicadMapping::takeComponents() {
     State& m = *state_;
     KicadNetlist& netlist = m.netlist;

@@ -164,6 +164,11 @@ public:
     KicadMapping(const KicadMapping&) = delete;
     KicadMapping& operator=(const KicadMapping&) = delete;
 
+    // Variants the design's project declares, known besides those the
+    // netlist names: a variant whose every change the netlist leaves out
+    // (KiCad 10 writes a variant's board mark into neither form) is named by
+    // no component, and the XML form lists none. Before `finish`.
+    void declareVariants(const std::vector<std::string>& names);
     // Maps the components read so far and empties the netlist's arrays of them.
     void takeComponents();
     // Once the file is read: the rest of the design, and its checks.

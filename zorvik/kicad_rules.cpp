@@ -164,11 +164,50 @@ private:
                 if (token.empty() || token[0] != '{') return failType(token, "net_settings", "an object");
                 haveNetSettings = true;
                 if (!readNetSettings(value)) return false;
+            } else if (key == "schematic" && !token.empty() && token[0] == '{') {
+                if (!readSchematic(value)) return false;
             }
         }
         if (!haveMeta || !haveNetSettings) {
             return failAt(begin_, std::string("not a KiCad project: no \"") + (haveMeta ? "net_settings" : "meta") +
                                       "\" object");
+        }
+        return true;
+    }
+
+    // The names of KiCad 10's design variants, "schematic": {"variants":
+    // [{"name": ...}, ...]}. Nothing else of them is read, and an entry of
+    // another shape is passed over: the net classes do not depend on it.
+    bool readSchematic(ondemand::value& schematic) {
+        ondemand::object object;
+        if (auto e = schematic.get_object().get(object)) return failHere(e);
+        for (auto result : object) {
+            std::string_view key;
+            ondemand::value value;
+            if (!nextField(std::move(result), key, value)) return false;
+            const std::string_view token = value.raw_json_token();
+            if (key != "variants" || token.empty() || token[0] != '[') continue;
+            ondemand::array variants;
+            if (auto e = value.get_array().get(variants)) return failHere(e);
+            for (auto element : variants) {
+                ondemand::value variant;
+                if (auto e = std::move(element).get(variant)) return failHere(e);
+                const std::string_view entry = variant.raw_json_token();
+                if (entry.empty() || entry[0] != '{') continue;
+                ondemand::object fields;
+                if (auto e = variant.get_object().get(fields)) return failHere(e);
+                for (auto field : fields) {
+                    std::string_view name;
+                    ondemand::value v;
+                    if (!nextField(std::move(field), name, v)) return false;
+                    const std::string_view text = v.raw_json_token();
+                    if (name != "name" || text.empty() || text[0] != '"') continue;
+                    std::string variantName;
+                    if (!readText(v, name, variantName)) return false;
+                    BlankControlRuns(variantName);
+                    if (!variantName.empty()) rules_.variants.push_back(std::move(variantName));
+                }
+            }
         }
         return true;
     }

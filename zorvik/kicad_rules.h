@@ -70,6 +70,10 @@ struct ProjectRules {
     // that held control characters (told as the KiCad readers tell theirs),
     // and each pattern taken as a wildcard only, with its place.
     std::vector<std::string> notices;
+    // The design variants the project declares (KiCad 10), by name: a
+    // netlist names only those a component record changes, and its XML form
+    // has no list of them.
+    std::vector<std::string> variants;
 
     // The class of `name`, found by its name's hash; nullptr when none.
     const NetClassRule* find(std::string_view name) const;
