@@ -80,7 +80,7 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
         MakeNetCurrent(nNet);
         WriteNetName();
         WriteNetOptions();
-        WriteString(NetlistStream, " : ");
+        WriteString(NetlistStream, NetPinsSeparator.data());
         WriteNetPinList();
         EndNetLine();
     }

@@ -21,9 +21,9 @@ extern int32_t nCurrentNetIndex;  // the index of the net being written
 // A text between single quotes. The sections gather theirs with the rest of
 // a line, in NetlistPieces::AddQuoted, which gives the same bytes.
 inline void WriteQuoted(const char* text) {
-    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, TextQuote.data());
     WriteString(NetlistStream, text);
-    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, TextQuote.data());
 }
 
 // The length of a text the formatter holds: the count CLen answers, made in
@@ -67,7 +67,7 @@ public:
         return *this;
     }
     // A text between single quotes, as WriteQuoted writes it.
-    NetlistPieces& AddQuoted(const char* text) { return Add(kQuote).Add(text).Add(kQuote); }
+    NetlistPieces& AddQuoted(const char* text) { return Add(TextQuote).Add(text).Add(TextQuote); }
     // A library buffer at the end of the pieces, for a call such as
     // CopySymbol to fill in place; Keep then takes the text it holds as the
     // next piece, without copying it. Until the next piece is added, the
@@ -86,7 +86,6 @@ public:
 
 private:
     static constexpr int nCapacity = 8 * ZorvikBufferSize;
-    static constexpr std::string_view kQuote = "'";
     char sText_[nCapacity + 1];
     char* pEnd_ = sText_;
 };
@@ -103,7 +102,7 @@ public:
     // pass the width, the line ends with `sMark` and the next one starts at
     // `nIndent` columns, without the item, which the caller then writes
     // there: answers true. Otherwise the item's columns are counted.
-    bool MakeRoom(NetlistPieces& line, int32_t nNeeded, int32_t nTaken, std::string_view sMark = "\\",
+    bool MakeRoom(NetlistPieces& line, int32_t nNeeded, int32_t nTaken, std::string_view sMark = ContinuationMark,
                   int32_t nIndent = 0) {
         if (nCount_ + nNeeded > nWrapAbove) {
             line.Add(sMark).Write();

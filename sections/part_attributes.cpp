@@ -85,9 +85,9 @@ void WritePartAttributes(NetlistPieces& record) {
     }
     if (!bAnyValue) return;
 
-    record.Add("\\"sv).Write();
+    record.Add(ContinuationMark).Write();
     WriteCrLf(NetlistStream);
-    record.Add("     ("sv);
+    record.Add(AttributeGroupOpener);
     WrappedLine line(nAttributeIndent);
 
     const bool bHasX = sX[0] != '\0';
@@ -112,5 +112,5 @@ void WritePartAttributes(NetlistPieces& record) {
         record.Add(bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead).AddQuoted(sValues[n]);
         bEarlierValue = true;
     }
-    record.Add(")"sv);
+    record.Add(AttributeGroupCloser);
 }
