@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "run/log_lines.h"
 #include "run/netlist_words.h"
+#include "run/run_status.h"
 #include "run/text_copy.h"
 #include "run/zorvik.h"
 
@@ -24,6 +26,16 @@ inline void WriteQuoted(const char* text) {
     WriteString(NetlistStream, TextQuote.data());
     WriteString(NetlistStream, text);
     WriteString(NetlistStream, TextQuote.data());
+}
+
+// Writes one error or warning line to the session log (ComposeLogLine's
+// pieces: zero-ended texts, such as buffers and literals, or callables that
+// write their own piece), ends it and raises the run status to match.
+template <typename... Pieces>
+void WriteLogLine(LogLineKind kind, const Pieces&... pieces) {
+    ComposeLogLine(kind, [](std::string_view text) { WriteString(SessionLogStream, text.data()); }, pieces...);
+    WriteCrLf(SessionLogStream);
+    RaiseStatus(kind == LogLineKind::Error ? RunStatus::Errors : RunStatus::Warnings);
 }
 
 // The length of a text the formatter holds: the count CLen answers, made in

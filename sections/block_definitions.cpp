@@ -209,7 +209,7 @@ private:
     template <typename F>
     void CheckReference(std::string_view sReference, F&& writeFull) {
         if (static_cast<int32_t>(sReference.size()) <= nMaxReferenceLength) return;
-        WriteTooLongWarning("WARNING: Reference is too long '", writeFull, sReference.data(), " in the block section");
+        WriteTooLongWarning("Reference is too long '", writeFull, sReference.data(), " in the block section");
     }
 
     // For the component about to be kept as kept_[nKept]: where its

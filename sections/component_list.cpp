@@ -36,7 +36,7 @@ void WriteComponentRecord() {
 
     CopySymbol(SymbolDevice, sDevice);
     if (TextLength(sDevice) > nMaxDeviceLength) {
-        WriteTooLongWarning("WARNING: Name is too long '", SymbolDevice, sDevice);
+        WriteTooLongWarning("Name is too long '", SymbolDevice, sDevice);
     }
 
     {
@@ -52,7 +52,7 @@ void WriteComponentRecord() {
         // and a library may do more in it.
         PadSpaces(sReference, TextLength(sReference));
         if (TextLength(sReference) > nMaxReferenceLength) {
-            WriteTooLongWarning("WARNING: Reference is too long '", SymbolReference, sReference);
+            WriteTooLongWarning("Reference is too long '", SymbolReference, sReference);
         }
 
         CopySymbol(SymbolType, sType);

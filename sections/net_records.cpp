@@ -48,7 +48,7 @@ void WriteNetPin() {
         char* const sName = sNumber;
         CopySymbol(SymbolPinName, sName);
         if (SymbolLength(SymbolPinName) > nMaxPinNameLength) {
-            WriteTooLongWarning("WARNING: Name is too long '", SymbolPinName, sName);
+            WriteTooLongWarning("Name is too long '", SymbolPinName, sName);
         }
     }
     PinLine.Keep();

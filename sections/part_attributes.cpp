@@ -3,7 +3,6 @@
 #include "run/netlist_output.h"
 #include "run/netlist_words.h"
 #include "run/run_options.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
@@ -54,15 +53,8 @@ constexpr bool RowsAreTheKeys() {
 static_assert(RowsAreTheKeys(), "the attribute rows write the format's keys, in its order");
 
 void WriteCoordinateError(const char* sFound, const char* sMissing) {
-    WriteString(SessionLogStream, "Error: ");
-    WriteString(SessionLogStream, sFound);
-    WriteString(SessionLogStream, " Coordinate found for part ");
-    WriteSymbol(SessionLogStream, SymbolReference);
-    WriteString(SessionLogStream, " but no ");
-    WriteString(SessionLogStream, sMissing);
-    WriteString(SessionLogStream, " coordinate. Please correct this");
-    WriteCrLf(SessionLogStream);
-    RaiseStatus("E");
+    WriteLogLine(LogLineKind::Error, sFound, " Coordinate found for part ",
+                 [] { WriteSymbol(SessionLogStream, SymbolReference); }, " but no ", sMissing, " coordinate.");
 }
 
 }  // namespace
