@@ -42,6 +42,7 @@ constexpr std::string_view kReferenceBeforeGroup = Joined<TextQuote, Blank, Cont
 constexpr std::string_view kReferenceEnd = Joined<TextQuote, Blank>;
 // A pin list's line as an editor may leave it, without the last blank.
 constexpr std::string_view kPinEntryEndTrimmed = PinEntryEnd.substr(0, 1);
+static_assert(PinEntryEnd.size() == 2);
 constexpr std::string_view kNetPinsSeparatorTrimmed = NetPinsSeparator.substr(0, 2);
 // The separator as it stands before a net's first pin entry.
 constexpr std::string_view kFirstPinAfterName = Joined<NetPinsSeparator, TextQuote>;
@@ -49,6 +50,9 @@ constexpr std::string_view kFirstPinAfterName = Joined<NetPinsSeparator, TextQuo
 constexpr char kQuoteChar = TextQuote.front();
 constexpr std::string_view kQuoteBeforeMark = Joined<TextQuote, ContinuationMark>;
 constexpr int kOptionKeyCount = nNetOptionKeys + 1;  // and classclr, after class
+// The class clearance key without its leading blank and its colon.
+constexpr std::string_view kClassClearanceName =
+    std::string_view(ClassClearanceKey).substr(Blank.size(), std::string_view(ClassClearanceKey).size() - Blank.size() - 1);
 
 // The place of an option key (as it stands before its colon) in the
 // writer's order, or -1.
@@ -57,8 +61,7 @@ int OptionKeyOrder(std::string_view key) {
         const std::string_view written = NetOptionKeys[n];
         if (written.substr(0, written.size() - 1) == key) return n;
     }
-    const std::string_view classClearance(ClassClearanceKey);  // " classclr:"
-    return classClearance.substr(1, classClearance.size() - 2) == key ? kOptionKeyCount - 1 : -1;
+    return kClassClearanceName == key ? kOptionKeyCount - 1 : -1;
 }
 
 // The place of an attribute key in the writer's order, or -1.
@@ -334,7 +337,7 @@ private:
     bool ReadComponent() {
         const Line& line = Current();
         const std::string_view s = line.text;
-        if (!s.starts_with(ComponentOpener)) return Fail(line, 0, "'.cmp ('");
+        if (!s.starts_with(ComponentOpener)) return Fail(line, 0, "'" + std::string(ComponentOpener) + "'");
         Component c;
         std::string_view article, device, type;
         size_t pos = ComponentOpener.size();
@@ -344,7 +347,10 @@ private:
             if (!TakeUntil(line, pos, DeviceAfterArticle, article)) return false;
             pos -= DeviceOpening.size();  // dev=' is read below
         }
-        if (!s.substr(pos).starts_with(DeviceOpening)) return Fail(line, pos, c.hasArticle ? "\"dev='\"" : "\"art='\" or \"dev='\"");
+        if (!s.substr(pos).starts_with(DeviceOpening)) {
+            const std::string device = "\"" + std::string(DeviceOpening) + "\"";
+            return Fail(line, pos, c.hasArticle ? device : "\"" + std::string(ArticleOpening) + "\" or " + device);
+        }
         pos += DeviceOpening.size();
         if (!TakeUntil(line, pos, TypeAfterDevice, device)) return false;
         if (!TakeUntil(line, pos, ReferenceAfterType, type)) return false;
@@ -475,7 +481,7 @@ private:
     // by 12 blanks.
     bool ReadBlock() {
         const Line& first = Current();
-        if (!first.text.starts_with(BlockNameOpening)) return Fail(first, 0, "\".blo '\"");
+        if (!first.text.starts_with(BlockNameOpening)) return Fail(first, 0, "\"" + std::string(BlockNameOpening) + "\"");
         Block b;
         size_t pos = BlockNameOpening.size();
         if (!TakeUntil(first, pos, ReferencesAfterBlock, b.name)) return false;
@@ -507,7 +513,7 @@ private:
             ++at_;
             if (last) break;
             if (AtEnd()) return FailAtEnd("the rest of the block record");
-            if (!Text().starts_with(BlockIndent)) return Fail(Current(), 0, "12 blanks going on with the block record");
+            if (!Text().starts_with(BlockIndent)) return Fail(Current(), 0, std::to_string(BlockIndent.size()) + " blanks going on with the block record");
             start = BlockIndent.size();
         }
         if (b.references.empty()) return Fail(first, pos, "at least one quoted reference");
@@ -574,7 +580,7 @@ private:
                     break;
                 }
                 const size_t pinsAt = at + NetPinsSeparator.size();
-                if (pinsAt == s.size() || (s.substr(pinsAt).starts_with(TextQuote) && pinListEnds)) break;
+                if (pinsAt == s.size() || (s[pinsAt] == kQuoteChar && pinListEnds)) break;
             }
             if (s.find(kFirstPinAfterName, at + 1) != std::string_view::npos || s.find(NetPinsSeparator) < at) {
                 Note(head, at, "\" : '\" stands more than once; read the net name as '" + std::string(s.substr(0, at)) + "'");
@@ -625,8 +631,8 @@ private:
                 if (e == std::string_view::npos) return Fail(line, offset + body.size(), "'; ' after the pin");
                 if (e + 1 == body.size()) break;
                 const size_t next = e + PinEntryEnd.size();
-                if (body.substr(e).starts_with(PinEntryEnd) &&
-                    (next == body.size() || (body.substr(next).starts_with(TextQuote) && next < lastReferenceEnd))) {
+                if (body[e + 1] == PinEntryEnd[1] &&
+                    (next == body.size() || (body[next] == kQuoteChar && next < lastReferenceEnd))) {
                     break;
                 }
             }
@@ -665,7 +671,7 @@ private:
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
         if (k == p || k >= body.size() || body[k] != ':') return -1;
         const int n = OptionKeyOrder(body.substr(p, k - p));
-        if (n < 0 || n < order || (n == order && body.substr(p, k - p) != "classclr")) return -1;
+        if (n < 0 || n < order || (n == order && body.substr(p, k - p) != kClassClearanceName)) return -1;
         keyEnd = k;
         return n;
     }

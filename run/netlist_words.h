@@ -94,7 +94,6 @@ inline constexpr std::string_view ReferencesAfterBlock = Joined<TextQuote, Block
 // PinIndent.
 inline constexpr std::string_view NetPinsSeparator = " : ";
 inline constexpr std::string_view PinIndent = "      ";  // six blanks
-inline constexpr int32_t nPinIndent = static_cast<int32_t>(PinIndent.size());
 inline constexpr std::string_view PinAfterReference = Joined<TextQuote, Blank>;  // ' and the blank before the pin
 inline constexpr std::string_view PinEntryEnd = "; ";
 inline constexpr int nPinsPerLine = 5;
