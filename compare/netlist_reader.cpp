@@ -47,8 +47,13 @@ constexpr std::string_view kNetPinsSeparatorTrimmed = NetPinsSeparator.substr(0,
 // The separator as it stands before a net's first pin entry.
 constexpr std::string_view kFirstPinAfterName = Joined<NetPinsSeparator, TextQuote>;
 // An attribute group's line that goes on after a quoted value.
-constexpr char kQuoteChar = TextQuote.front();
 constexpr std::string_view kQuoteBeforeMark = Joined<TextQuote, ContinuationMark>;
+// The one-byte words, as the scans compare them.
+constexpr char kQuoteChar = TextQuote.front();
+constexpr char kAssignChar = AttributeAssign.front();
+constexpr char kCommaChar = ItemComma.front();
+// The colon that ends every option key as it is written.
+constexpr char kKeyColon = NetOptionKeys[0].back();
 constexpr int kOptionKeyCount = nNetOptionKeys + 1;  // and classclr, after class
 // The class clearance key without its leading blank and its colon.
 constexpr std::string_view kClassClearanceName =
@@ -78,7 +83,7 @@ bool HoldsOptionKey(std::string_view value) {
     for (size_t space = value.find(' '); space != std::string_view::npos; space = value.find(' ', space + 1)) {
         size_t k = space + 1;
         while (k < value.size() && IsLowerLetter(value[k])) ++k;
-        if (k < value.size() && value[k] == ':' && OptionKeyOrder(value.substr(space + 1, k - space - 1)) >= 0) {
+        if (k < value.size() && value[k] == kKeyColon && OptionKeyOrder(value.substr(space + 1, k - space - 1)) >= 0) {
             return true;
         }
     }
@@ -425,7 +430,7 @@ private:
         if (q < body.size() && body[q] == kQuoteChar) return q < lastQuote && AttributeKeyOrder("") > order;
         size_t k = q;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
-        return k > q && k + 1 < body.size() && body[k] == '=' && body[k + 1] == kQuoteChar && k + 1 < lastQuote &&
+        return k > q && k + 1 < body.size() && body[k] == kAssignChar && body[k + 1] == kQuoteChar && k + 1 < lastQuote &&
                AttributeKeyOrder(body.substr(q, k - q)) > order;
     }
 
@@ -436,9 +441,9 @@ private:
         size_t p = 0;
         while (p < body.size()) {
             if (!firstItem) {
-                if (body[p] != ',') return Fail(line, offset + p, "',' before the next attribute");
+                if (body[p] != kCommaChar) return Fail(line, offset + p, "',' before the next attribute");
                 ++p;
-            } else if (body[p] == ',') {
+            } else if (body[p] == kCommaChar) {
                 // A Y value without X writes no item but makes the next one
                 // take its comma.
                 ++p;
@@ -447,7 +452,7 @@ private:
             size_t k = p;
             while (k < body.size() && IsLowerLetter(body[k])) ++k;
             if (k > p) {
-                if (k >= body.size() || body[k] != '=' || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
+                if (k >= body.size() || body[k] != kAssignChar || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
                     return Fail(line, offset + p, "an attribute in the writer's order (x=, y=, lay=, dir=, a quoted mirror value, hei=, lam=, roo=, kin=, mwa=, comp=, alt=)");
                 }
                 key = body.substr(p, k - p);
@@ -464,7 +469,7 @@ private:
             for (;; ++q) {
                 q = body.find(kQuoteChar, q);
                 if (q == std::string_view::npos) return Fail(line, offset + body.size(), "the quote that closes the value");
-                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order, lastQuote))) break;
+                if (q + 1 == body.size() || (body[q + 1] == kCommaChar && ItemStartsAt(body, q + 2, order, lastQuote))) break;
             }
             const std::string_view value = body.substr(p + 1, q - p - 1);
             if (value.find(kQuoteChar) != std::string_view::npos) {
@@ -669,7 +674,7 @@ private:
     static int KeyAt(std::string_view body, size_t p, int order, size_t& keyEnd) {
         size_t k = p;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
-        if (k == p || k >= body.size() || body[k] != ':') return -1;
+        if (k == p || k >= body.size() || body[k] != kKeyColon) return -1;
         const int n = OptionKeyOrder(body.substr(p, k - p));
         if (n < 0 || n < order || (n == order && body.substr(p, k - p) != kClassClearanceName)) return -1;
         keyEnd = k;

@@ -142,10 +142,12 @@ inline constexpr char ClassClearanceKey[] = " classclr:";
 
 // A component's attribute group opens with AttributeGroupOpener on a line of
 // its own and ends with AttributeGroupCloser; its keys, in the order they are
-// written (each then "=" and its quoted value). The empty key is the mirror
+// written (each then AttributeAssign and its quoted value), after the first
+// written an ItemComma each. The empty key is the mirror
 // item, which is its value alone.
 inline constexpr std::string_view AttributeGroupOpener = "     (";
 inline constexpr std::string_view AttributeGroupCloser = ")";
+inline constexpr std::string_view AttributeAssign = "=";
 inline constexpr int32_t nAttributeIndent = static_cast<int32_t>(AttributeGroupOpener.size());
 inline constexpr std::string_view AttributeKeys[] = {"x", "y", "lay", "dir", "", "hei", "lam", "roo",
                                                      "kin", "mwa", "comp", "alt"};
