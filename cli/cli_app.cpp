@@ -164,7 +164,7 @@ int RunCli(const std::vector<std::string>& given, std::ostream& out, std::ostrea
         case RunOutcome::Written:
             break;
     }
-    if (sRunStatus == "E") return ExitWithErrors;
-    if (sRunStatus == "W" && request.warningsAreErrors) return ExitWithErrors;
+    if (RunStatusSoFar == RunStatus::Errors) return ExitWithErrors;
+    if (RunStatusSoFar == RunStatus::Warnings && request.warningsAreErrors) return ExitWithErrors;
     return ExitWritten;
 }

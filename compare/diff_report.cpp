@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "run/escaped_text.h"
+#include "run/netlist_words.h"
 #include "run/utf8.h"
 
 namespace compare {
@@ -26,8 +27,11 @@ struct Texts {
     static std::string Describe(const Netlist& n, uint32_t component) {
         const Component& c = n.components[component];
         std::string s;
-        if (c.hasArticle) s += "art='" + std::string(n.view(c.article())) + "',";
-        return s + "dev='" + std::string(n.view(c.device())) + "',typ='" + std::string(n.view(c.type())) + "'";
+        if (c.hasArticle) {
+            s.append(ArticleOpening).append(n.view(c.article())).append(TextQuote).append(ItemComma);
+        }
+        s.append(DeviceOpening).append(n.view(c.device())).append(TypeAfterDevice).append(n.view(c.type()));
+        return s.append(TextQuote);
     }
     static std::vector<std::string> PinsOf(const Netlist& n, uint32_t net) {
         std::vector<std::string> pins;

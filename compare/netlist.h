@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/large_pages.h"
+#include "run/netlist_words.h"
 
 namespace compare {
 
@@ -46,8 +47,8 @@ struct Header {
 };
 
 // A component record, .cmp (art='ART',dev='DEV',typ='TYP') 'REF' in the
-// file: its texts follow one another, each a fixed number of bytes after
-// the one before ends.
+// file: its texts follow one another, each after the words that stand
+// between them (run/netlist_words.h).
 struct Component {
     uint32_t at = 0;  // the first text's first byte: the article's, or the device's
     uint32_t articleSize = 0;
@@ -59,9 +60,13 @@ struct Component {
     Run attributes;  // in Netlist::items
 
     TextRef article() const { return {at, hasArticle ? articleSize : 0}; }
-    TextRef device() const { return {hasArticle ? at + articleSize + 7 : at, deviceSize}; }  // after "',dev='"
-    TextRef type() const { return {device().at + deviceSize + 7, typeSize}; }                // after "',typ='"
-    TextRef reference() const { return {type().at + typeSize + 4, referenceSize}; }          // after "') '"
+    TextRef device() const {
+        return {hasArticle ? at + articleSize + static_cast<uint32_t>(DeviceAfterArticle.size()) : at, deviceSize};
+    }
+    TextRef type() const { return {device().at + deviceSize + static_cast<uint32_t>(TypeAfterDevice.size()), typeSize}; }
+    TextRef reference() const {
+        return {type().at + typeSize + static_cast<uint32_t>(ReferenceAfterType.size()), referenceSize};
+    }
 };
 
 struct Block {
@@ -70,14 +75,15 @@ struct Block {
 };
 
 // A pin entry, 'REF' PIN; in the file: the pin (its number, or its name
-// where it has none) starts two bytes after the reference ends.
+// where it has none) starts after the quote and blank that end the
+// reference.
 struct Pin {
     uint32_t at = 0;  // the reference's first byte
     uint32_t referenceSize = 0;
     uint32_t pinSize = 0;
 
     TextRef reference() const { return {at, referenceSize}; }
-    TextRef pin() const { return {at + referenceSize + 2, pinSize}; }
+    TextRef pin() const { return {at + referenceSize + static_cast<uint32_t>(PinAfterReference.size()), pinSize}; }
 };
 
 struct Net {

@@ -18,8 +18,9 @@
 namespace compare {
 
 bool IsUnnamedNetName(std::string_view name) {
-    if (name.size() < 2 || name[0] != 'X') return false;
-    return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name.size() <= NumberedNetMark.size() || !name.starts_with(NumberedNetMark)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(NumberedNetMark.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 namespace {
@@ -34,12 +35,29 @@ constexpr std::string_view kNetBanner = NetlistBanner;
 constexpr std::string_view kEndBanner = EndBanner;
 constexpr std::string_view kOptionOpener = OptionOpener;
 constexpr std::string_view kOptionCloser = OptionCloser;
-constexpr std::string_view kPinsAfterOptions = "       : ";  // the pin indent, then " : "
-static_assert(kPinsAfterOptions.size() == nPinIndent + 3);
-constexpr size_t kPinIndent = nPinIndent;
-constexpr size_t kBlockIndent = nBlockIndent;
-constexpr size_t kGroupIndent = nAttributeIndent;  // "     ("
+constexpr std::string_view kPinsAfterOptions = PinsAfterOptions;  // the pin indent, then " : "
+// How a component record's reference ends: before an attribute group, and
+// without one.
+constexpr std::string_view kReferenceBeforeGroup = Joined<TextQuote, Blank, ContinuationMark>;
+constexpr std::string_view kReferenceEnd = Joined<TextQuote, Blank>;
+// A pin list's line as an editor may leave it, without the last blank.
+constexpr std::string_view kPinEntryEndTrimmed = PinEntryEnd.substr(0, 1);
+static_assert(PinEntryEnd.size() == 2);
+constexpr std::string_view kNetPinsSeparatorTrimmed = NetPinsSeparator.substr(0, 2);
+// The separator as it stands before a net's first pin entry.
+constexpr std::string_view kFirstPinAfterName = Joined<NetPinsSeparator, TextQuote>;
+// An attribute group's line that goes on after a quoted value.
+constexpr std::string_view kQuoteBeforeMark = Joined<TextQuote, ContinuationMark>;
+// The one-byte words, as the scans compare them.
+constexpr char kQuoteChar = TextQuote.front();
+constexpr char kAssignChar = AttributeAssign.front();
+constexpr char kCommaChar = ItemComma.front();
+// The colon that ends every option key as it is written.
+constexpr char kKeyColon = NetOptionKeys[0].back();
 constexpr int kOptionKeyCount = nNetOptionKeys + 1;  // and classclr, after class
+// The class clearance key without its leading blank and its colon.
+constexpr std::string_view kClassClearanceName =
+    std::string_view(ClassClearanceKey).substr(Blank.size(), std::string_view(ClassClearanceKey).size() - Blank.size() - 1);
 
 // The place of an option key (as it stands before its colon) in the
 // writer's order, or -1.
@@ -48,8 +66,7 @@ int OptionKeyOrder(std::string_view key) {
         const std::string_view written = NetOptionKeys[n];
         if (written.substr(0, written.size() - 1) == key) return n;
     }
-    const std::string_view classClearance(ClassClearanceKey);  // " classclr:"
-    return classClearance.substr(1, classClearance.size() - 2) == key ? kOptionKeyCount - 1 : -1;
+    return kClassClearanceName == key ? kOptionKeyCount - 1 : -1;
 }
 
 // The place of an attribute key in the writer's order, or -1.
@@ -66,7 +83,7 @@ bool HoldsOptionKey(std::string_view value) {
     for (size_t space = value.find(' '); space != std::string_view::npos; space = value.find(' ', space + 1)) {
         size_t k = space + 1;
         while (k < value.size() && IsLowerLetter(value[k])) ++k;
-        if (k < value.size() && value[k] == ':' && OptionKeyOrder(value.substr(space + 1, k - space - 1)) >= 0) {
+        if (k < value.size() && value[k] == kKeyColon && OptionKeyOrder(value.substr(space + 1, k - space - 1)) >= 0) {
             return true;
         }
     }
@@ -160,17 +177,17 @@ public:
         netlist_.items.reserve(netlist_.text.size() / 32);
         SkipBlank();
         if (AtEnd()) return FailAtEnd("'" + std::string(kIdentification) + "'");
-        const bool header = Text().starts_with("|") && Text().find("Revised: ") != std::string_view::npos;
+        const bool header = Text().starts_with(HeaderMark) && Text().find(RevisedLabel) != std::string_view::npos;
         if (header && !ReadHeader()) return false;
         if (!ExpectLine(kIdentification)) return false;
         if (!ExpectLine(kComponentBanner)) return false;
-        for (SkipBlank(); !AtEnd() && Text().starts_with(".cmp"); SkipBlank()) {
+        for (SkipBlank(); !AtEnd() && Text().starts_with(ComponentWord); SkipBlank()) {
             if (!ReadComponent()) return false;
         }
         if (!AtEnd() && Text() == kBlockBanner) {
             netlist_.hasBlockSection = true;
             ++at_;
-            for (SkipBlank(); !AtEnd() && Text().starts_with(".blo"); SkipBlank()) {
+            for (SkipBlank(); !AtEnd() && Text().starts_with(BlockWord); SkipBlank()) {
                 if (!ReadBlock()) return false;
             }
         }
@@ -236,28 +253,28 @@ private:
     bool ReadHeader() {
         Header& h = netlist_.header;
         h.present = true;
-        if (!ReadPaddedLine("Revised: ", h.title, h.date)) return false;
+        if (!ReadPaddedLine(RevisedLabel, h.title, h.date)) return false;
         SkipBlank();
         if (AtEnd()) return FailAtEnd("the header's document line ('|... Revision: ...')");
-        if (!ReadPaddedLine("Revision: ", h.document, h.revision)) return false;
+        if (!ReadPaddedLine(RevisionLabel, h.document, h.revision)) return false;
         std::string_view* texts[5] = {&h.organization, &h.address[0], &h.address[1], &h.address[2], &h.address[3]};
         for (std::string_view* text : texts) {
             if (AtEnd()) return FailAtEnd("a header line starting with '|'");
-            if (Text().empty() || Text()[0] != '|') return Fail(Current(), 0, "a header line starting with '|'");
-            *text = Text().substr(1);
+            if (!Text().starts_with(HeaderMark)) return Fail(Current(), 0, "a header line starting with '|'");
+            *text = Text().substr(HeaderMark.size());
             ++at_;
         }
         SkipBlank();
         if (AtEnd()) return FailAtEnd("the header's counts ('| N components, N Nets')");
         const std::string_view counts = Text();
         size_t pos = 0;
-        if (!counts.starts_with("| ")) return Fail(Current(), 0, "the header's counts ('| N components, N Nets')");
-        pos = 2;
-        if (!ReadCount(counts, pos, componentCount_) || !counts.substr(pos).starts_with(" components, ")) {
+        if (!counts.starts_with(CountsOpener)) return Fail(Current(), 0, "the header's counts ('| N components, N Nets')");
+        pos = CountsOpener.size();
+        if (!ReadCount(counts, pos, componentCount_) || !counts.substr(pos).starts_with(ComponentsCounted)) {
             return Fail(Current(), pos, "'N components, N Nets'");
         }
-        pos += 13;
-        if (!ReadCount(counts, pos, netCount_) || counts.substr(pos) != " Nets") {
+        pos += ComponentsCounted.size();
+        if (!ReadCount(counts, pos, netCount_) || counts.substr(pos) != NetsCounted) {
             return Fail(Current(), pos, "'N Nets' at the end of the line");
         }
         countsLine_ = Current();
@@ -267,18 +284,19 @@ private:
 
     bool ReadPaddedLine(std::string_view label, std::string_view& padded, std::string_view& rest) {
         const std::string_view s = Text();
-        if (s.empty() || s[0] != '|') return Fail(Current(), 0, "a header line starting with '|'");
-        // The writer pads the text to 46 columns, so the label stands at
-        // column 48 or later; a hand-edited line may have lost the padding.
-        size_t at = s.find(label, 47);
-        if (at == std::string_view::npos) at = s.find(label, 1);
+        if (!s.starts_with(HeaderMark)) return Fail(Current(), 0, "a header line starting with '|'");
+        // The writer pads the text after the mark, so the label stands at
+        // nHeaderLabelAt or later; a hand-edited line may have lost the
+        // padding.
+        size_t at = s.find(label, nHeaderLabelAt);
+        if (at == std::string_view::npos) at = s.find(label, HeaderMark.size());
         if (at == std::string_view::npos) {
-            return Fail(Current(), std::min<size_t>(47, s.size()), "'" + std::string(label) + "' after the text");
+            return Fail(Current(), std::min(nHeaderLabelAt, s.size()), "'" + std::string(label) + "' after the text");
         }
         if (s.find(label, at + 1) != std::string_view::npos) {
             Note(Current(), at, "'" + std::string(label) + "' stands more than once; read the first as the label");
         }
-        padded = TrimRight(s.substr(1, at - 1));
+        padded = TrimRight(s.substr(HeaderMark.size(), at - HeaderMark.size()));
         rest = s.substr(at + label.size());
         ++at_;
         return true;
@@ -295,11 +313,11 @@ private:
     bool CheckCounts() {
         if (!netlist_.header.present) return true;
         if (componentCount_ != netlist_.components.size()) {
-            return Fail(countsLine_, 2,
+            return Fail(countsLine_, CountsOpener.size(),
                         std::to_string(netlist_.components.size()) + " components as the file holds");
         }
         if (netCount_ != netlist_.nets.size()) {
-            const size_t column = countsLine_.text.find(", ") + 2;
+            const size_t column = countsLine_.text.find(ComponentsCounted) + ComponentsCounted.size();
             return Fail(countsLine_, column, std::to_string(netlist_.nets.size()) + " Nets as the file holds");
         }
         return true;
@@ -324,37 +342,40 @@ private:
     bool ReadComponent() {
         const Line& line = Current();
         const std::string_view s = line.text;
-        if (!s.starts_with(".cmp (")) return Fail(line, 0, "'.cmp ('");
+        if (!s.starts_with(ComponentOpener)) return Fail(line, 0, "'" + std::string(ComponentOpener) + "'");
         Component c;
         std::string_view article, device, type;
-        size_t pos = 6;
-        if (s.substr(pos).starts_with("art='")) {
-            pos += 5;
+        size_t pos = ComponentOpener.size();
+        if (s.substr(pos).starts_with(ArticleOpening)) {
+            pos += ArticleOpening.size();
             c.hasArticle = true;
-            if (!TakeUntil(line, pos, "',dev='", article)) return false;
-            pos -= 5;  // dev=' is read below
+            if (!TakeUntil(line, pos, DeviceAfterArticle, article)) return false;
+            pos -= DeviceOpening.size();  // dev=' is read below
         }
-        if (!s.substr(pos).starts_with("dev='")) return Fail(line, pos, c.hasArticle ? "\"dev='\"" : "\"art='\" or \"dev='\"");
-        pos += 5;
-        if (!TakeUntil(line, pos, "',typ='", device)) return false;
-        if (!TakeUntil(line, pos, "') '", type)) return false;
+        if (!s.substr(pos).starts_with(DeviceOpening)) {
+            const std::string device = "\"" + std::string(DeviceOpening) + "\"";
+            return Fail(line, pos, c.hasArticle ? device : "\"" + std::string(ArticleOpening) + "\" or " + device);
+        }
+        pos += DeviceOpening.size();
+        if (!TakeUntil(line, pos, TypeAfterDevice, device)) return false;
+        if (!TakeUntil(line, pos, ReferenceAfterType, type)) return false;
         // The reference runs to the quote that ends the line: "' " without
         // an attribute group, "' \" before one (or a bare "'" where an
         // editor took the trailing blank).
         std::string_view tail = s.substr(pos);
-        if (tail.ends_with("' \\")) {
+        if (tail.ends_with(kReferenceBeforeGroup)) {
             c.hasAttributes = true;
-            tail.remove_suffix(3);
-        } else if (tail.ends_with("' ")) {
-            tail.remove_suffix(2);
-        } else if (tail.ends_with("'") && !tail.empty()) {
-            tail.remove_suffix(1);
+            tail.remove_suffix(kReferenceBeforeGroup.size());
+        } else if (tail.ends_with(kReferenceEnd)) {
+            tail.remove_suffix(kReferenceEnd.size());
+        } else if (tail.ends_with(TextQuote) && !tail.empty()) {
+            tail.remove_suffix(TextQuote.size());
         } else {
             return Fail(line, s.size(), "the quote that closes the reference");
         }
         const std::string_view reference = tail;
         for (const std::string_view text : {article, device, type, reference}) {
-            if (text.find('\'') == std::string_view::npos) continue;
+            if (text.find(kQuoteChar) == std::string_view::npos) continue;
             Note(line, 0, "a quote inside a text of this component; read reference '" + std::string(reference) +
                               "', device '" + std::string(device) + "', type '" + std::string(type) + "'");
             break;
@@ -376,18 +397,19 @@ private:
     // the first column of the next.
     bool ReadAttributeGroup() {
         if (AtEnd()) return FailAtEnd("the attribute group ('     (...)')");
-        if (!Text().starts_with("     (")) return Fail(Current(), 0, "the attribute group ('     (...)')");
-        size_t start = kGroupIndent;
+        if (!Text().starts_with(AttributeGroupOpener)) return Fail(Current(), 0, "the attribute group ('     (...)')");
+        size_t start = AttributeGroupOpener.size();
         bool firstItem = true;
         int order = -1;
         for (;;) {
             const Line& line = Current();
             std::string_view body = line.text.substr(start);
             bool last = false;
-            if (body.ends_with("\\") && (body.size() == 1 || body.ends_with("'\\"))) {
-                body.remove_suffix(1);
-            } else if (body.ends_with(")")) {
-                body.remove_suffix(1);
+            if (body.ends_with(ContinuationMark) &&
+                (body.size() == ContinuationMark.size() || body.ends_with(kQuoteBeforeMark))) {
+                body.remove_suffix(ContinuationMark.size());
+            } else if (body.ends_with(AttributeGroupCloser)) {
+                body.remove_suffix(AttributeGroupCloser.size());
                 last = true;
             } else {
                 return Fail(line, line.text.size(), "')' closing the attribute group, or a backslash");
@@ -405,23 +427,23 @@ private:
     // (`lastQuote`, the line's last quote, tells without a search), so that
     // a value holding "'," is not cut where nothing could follow.
     static bool ItemStartsAt(std::string_view body, size_t q, int order, size_t lastQuote) {
-        if (q < body.size() && body[q] == '\'') return q < lastQuote && AttributeKeyOrder("") > order;
+        if (q < body.size() && body[q] == kQuoteChar) return q < lastQuote && AttributeKeyOrder("") > order;
         size_t k = q;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
-        return k > q && k + 1 < body.size() && body[k] == '=' && body[k + 1] == '\'' && k + 1 < lastQuote &&
+        return k > q && k + 1 < body.size() && body[k] == kAssignChar && body[k + 1] == kQuoteChar && k + 1 < lastQuote &&
                AttributeKeyOrder(body.substr(q, k - q)) > order;
     }
 
     // The items of one line of an attribute group; `order` is the place of
     // the group's last item so far in the writer's order.
     bool ReadAttributeItems(const Line& line, size_t offset, std::string_view body, bool& firstItem, int& order) {
-        const size_t lastQuote = body.rfind('\'');
+        const size_t lastQuote = body.rfind(kQuoteChar);
         size_t p = 0;
         while (p < body.size()) {
             if (!firstItem) {
-                if (body[p] != ',') return Fail(line, offset + p, "',' before the next attribute");
+                if (body[p] != kCommaChar) return Fail(line, offset + p, "',' before the next attribute");
                 ++p;
-            } else if (body[p] == ',') {
+            } else if (body[p] == kCommaChar) {
                 // A Y value without X writes no item but makes the next one
                 // take its comma.
                 ++p;
@@ -430,13 +452,13 @@ private:
             size_t k = p;
             while (k < body.size() && IsLowerLetter(body[k])) ++k;
             if (k > p) {
-                if (k >= body.size() || body[k] != '=' || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
+                if (k >= body.size() || body[k] != kAssignChar || AttributeKeyOrder(body.substr(p, k - p)) <= order) {
                     return Fail(line, offset + p, "an attribute in the writer's order (x=, y=, lay=, dir=, a quoted mirror value, hei=, lam=, roo=, kin=, mwa=, comp=, alt=)");
                 }
                 key = body.substr(p, k - p);
                 p = k + 1;
             }
-            if (p >= body.size() || body[p] != '\'') return Fail(line, offset + p, "a quoted attribute value");
+            if (p >= body.size() || body[p] != kQuoteChar) return Fail(line, offset + p, "a quoted attribute value");
             if (key.empty() && AttributeKeyOrder("") <= order) {
                 return Fail(line, offset + p, "an attribute in the writer's order");
             }
@@ -445,12 +467,12 @@ private:
             // followed by a comma and another item.
             size_t q = p + 1;
             for (;; ++q) {
-                q = body.find('\'', q);
+                q = body.find(kQuoteChar, q);
                 if (q == std::string_view::npos) return Fail(line, offset + body.size(), "the quote that closes the value");
-                if (q + 1 == body.size() || (body[q + 1] == ',' && ItemStartsAt(body, q + 2, order, lastQuote))) break;
+                if (q + 1 == body.size() || (body[q + 1] == kCommaChar && ItemStartsAt(body, q + 2, order, lastQuote))) break;
             }
             const std::string_view value = body.substr(p + 1, q - p - 1);
-            if (value.find('\'') != std::string_view::npos) {
+            if (value.find(kQuoteChar) != std::string_view::npos) {
                 Note(line, offset + p, "a quote inside an attribute value; read '" + std::string(value) + "'");
             }
             netlist_.items.push_back({netlist_.refer(key), netlist_.refer(value)});
@@ -464,17 +486,17 @@ private:
     // by 12 blanks.
     bool ReadBlock() {
         const Line& first = Current();
-        if (!first.text.starts_with(".blo '")) return Fail(first, 0, "\".blo '\"");
+        if (!first.text.starts_with(BlockNameOpening)) return Fail(first, 0, "\"" + std::string(BlockNameOpening) + "\"");
         Block b;
-        size_t pos = 6;
-        if (!TakeUntil(first, pos, "' : ", b.name)) return false;
+        size_t pos = BlockNameOpening.size();
+        if (!TakeUntil(first, pos, ReferencesAfterBlock, b.name)) return false;
         size_t start = pos;
         for (;;) {
             const Line& line = Current();
             std::string_view body = line.text.substr(start);
             bool last = true;
-            if (body.ends_with(" \\")) {
-                body.remove_suffix(2);
+            if (body.ends_with(BlockContinuation)) {
+                body.remove_suffix(BlockContinuation.size());
                 last = false;
             }
             size_t p = 0;
@@ -483,12 +505,12 @@ private:
                     ++p;
                     continue;
                 }
-                if (body[p] != '\'') return Fail(line, start + p, "a quoted reference");
+                if (body[p] != kQuoteChar) return Fail(line, start + p, "a quoted reference");
                 size_t q = p + 1;
                 for (;; ++q) {
-                    q = body.find('\'', q);
+                    q = body.find(kQuoteChar, q);
                     if (q == std::string_view::npos) return Fail(line, start + body.size(), "the quote that closes the reference");
-                    if (q + 1 == body.size() || (body[q + 1] == ' ' && (q + 2 == body.size() || body[q + 2] == '\''))) break;
+                    if (q + 1 == body.size() || (body[q + 1] == ' ' && (q + 2 == body.size() || body[q + 2] == kQuoteChar))) break;
                 }
                 b.references.push_back(body.substr(p + 1, q - p - 1));
                 p = q + 1;
@@ -496,8 +518,8 @@ private:
             ++at_;
             if (last) break;
             if (AtEnd()) return FailAtEnd("the rest of the block record");
-            if (!Text().starts_with("            ")) return Fail(Current(), 0, "12 blanks going on with the block record");
-            start = kBlockIndent;
+            if (!Text().starts_with(BlockIndent)) return Fail(Current(), 0, std::to_string(BlockIndent.size()) + " blanks going on with the block record");
+            start = BlockIndent.size();
         }
         if (b.references.empty()) return Fail(first, pos, "at least one quoted reference");
         netlist_.blocks.push_back(std::move(b));
@@ -508,7 +530,7 @@ private:
     bool ReadNet() {
         const size_t first = at_;
         size_t last = first;
-        while (lines_[last].text.ends_with("\\")) {
+        while (lines_[last].text.ends_with(ContinuationMark)) {
             if (!lines_.Has(last + 1)) {
                 at_ = last + 1;
                 return FailAtEnd("the rest of the net record after the backslash");
@@ -546,45 +568,47 @@ private:
             // editor took the blank), before the backslash of a line that
             // goes on, so a " : '" inside the name is passed over.
             const std::string_view s = head.text;
-            const std::string_view tail = first < last ? s.substr(0, s.size() - 1) : s;
-            const bool pinListEnds = tail.ends_with("; ") || tail.ends_with(";");
+            const std::string_view tail = first < last ? s.substr(0, s.size() - ContinuationMark.size()) : s;
+            const bool pinListEnds = tail.ends_with(PinEntryEnd) || tail.ends_with(kPinEntryEndTrimmed);
             size_t at = 0;
             for (;; ++at) {
-                at = s.find(" : ", at);
+                at = s.find(NetPinsSeparator, at);
                 if (at == std::string_view::npos) {
-                    if (s.ends_with(" :")) {  // an editor took the blank of a net without pins
-                        at = s.size() - 2;
+                    if (s.ends_with(kNetPinsSeparatorTrimmed)) {  // an editor took the blank of a net without pins
+                        at = s.size() - kNetPinsSeparatorTrimmed.size();
                         break;
                     }
                     // No pin entry follows any " : ": the first is the one,
                     // and the pin list says what is wrong with it.
-                    at = s.find(" : ");
+                    at = s.find(NetPinsSeparator);
                     if (at == std::string_view::npos) return Fail(head, s.size(), "\" : \" after the net name");
                     break;
                 }
-                if (at + 3 == s.size() || (s[at + 3] == '\'' && pinListEnds)) break;
+                const size_t pinsAt = at + NetPinsSeparator.size();
+                if (pinsAt == s.size() || (s[pinsAt] == kQuoteChar && pinListEnds)) break;
             }
-            if (s.find(" : '", at + 1) != std::string_view::npos || s.find(" : ") < at) {
+            if (s.find(kFirstPinAfterName, at + 1) != std::string_view::npos || s.find(NetPinsSeparator) < at) {
                 Note(head, at, "\" : '\" stands more than once; read the net name as '" + std::string(s.substr(0, at)) + "'");
             }
             net.name = netlist_.refer(s.substr(0, at));
-            pinsStart = std::min(at + 3, s.size());
+            pinsStart = std::min(at + NetPinsSeparator.size(), s.size());
         }
         net.pins.first = static_cast<uint32_t>(netlist_.pins.size());
         for (size_t k = pinsLine; k <= last; ++k) {
             const Line& line = lines_[k];
-            if (k > pinsLine && !line.text.starts_with("      ")) {
+            if (k > pinsLine && !line.text.starts_with(PinIndent)) {
                 return Fail(line, 0, "six blanks going on with the pin list");
             }
-            const size_t start = k > pinsLine ? kPinIndent : pinsStart;
+            const size_t start = k > pinsLine ? PinIndent.size() : pinsStart;
             std::string_view body = line.text.substr(start);
-            if (k < last) body.remove_suffix(1);  // the backslash
+            if (k < last) body.remove_suffix(ContinuationMark.size());
             const size_t before = netlist_.pins.size();
             if (!ReadPins(line, start, body)) return false;
-            if (k < last && netlist_.pins.size() - before != 5 && noteCountOnce_) {
+            if (k < last && netlist_.pins.size() - before != static_cast<size_t>(nPinsPerLine) && noteCountOnce_) {
                 noteCountOnce_ = false;
                 Note(line, start, "a line of this pin list holds " + std::to_string(netlist_.pins.size() - before) +
-                                      " entries where the writer puts 5; a text may hold \"; '\"");
+                                      " entries where the writer puts " + std::to_string(nPinsPerLine) +
+                                      "; a text may hold \"; '\"");
             }
         }
         net.pins.count = static_cast<uint32_t>(netlist_.pins.size() - net.pins.first);
@@ -596,34 +620,36 @@ private:
     bool ReadPins(const Line& line, size_t offset, std::string_view body) {
         // The last quote and blank of the line: an entry can start only at
         // a quote before it, which its reference would close.
-        const size_t lastReferenceEnd = body.rfind("' ");
+        const size_t lastReferenceEnd = body.rfind(PinAfterReference);
         size_t p = 0;
         while (p < body.size()) {
-            if (body[p] != '\'') return Fail(line, offset + p, "a pin entry ('REF' PIN; )");
-            const size_t r = body.find("' ", p + 1);
+            if (body[p] != kQuoteChar) return Fail(line, offset + p, "a pin entry ('REF' PIN; )");
+            const size_t r = body.find(PinAfterReference, p + 1);
             if (r == std::string_view::npos) return Fail(line, offset + p, "a quoted reference and a blank");
             // The pin runs to the first "; " that the end of the line or the
             // quote of an entry that can follow follows; an editor may have
             // taken the last blank.
-            size_t e = r + 2;
+            const size_t pinAt = r + PinAfterReference.size();
+            size_t e = pinAt;
             for (;; ++e) {
-                e = body.find(';', e);
+                e = body.find(kPinEntryEndTrimmed.front(), e);
                 if (e == std::string_view::npos) return Fail(line, offset + body.size(), "'; ' after the pin");
                 if (e + 1 == body.size()) break;
-                if (body[e + 1] == ' ' &&
-                    (e + 2 == body.size() || (body[e + 2] == '\'' && e + 2 < lastReferenceEnd))) {
+                const size_t next = e + PinEntryEnd.size();
+                if (body[e + 1] == PinEntryEnd[1] &&
+                    (next == body.size() || (body[next] == kQuoteChar && next < lastReferenceEnd))) {
                     break;
                 }
             }
-            const std::string_view reference = body.substr(p + 1, r - p - 1);
-            const std::string_view number = body.substr(r + 2, e - r - 2);
-            if (reference.find('\'') != std::string_view::npos || number.find('\'') != std::string_view::npos) {
+            const std::string_view reference = body.substr(p + TextQuote.size(), r - p - TextQuote.size());
+            const std::string_view number = body.substr(pinAt, e - pinAt);
+            if (reference.find(kQuoteChar) != std::string_view::npos || number.find(kQuoteChar) != std::string_view::npos) {
                 Note(line, offset + p, "a quote inside a pin entry; read reference '" + std::string(reference) +
                                            "', pin '" + std::string(number) + "'");
             }
             netlist_.pins.push_back({static_cast<uint32_t>(reference.data() - netlist_.text.data()),
                                      static_cast<uint32_t>(reference.size()), static_cast<uint32_t>(number.size())});
-            p = std::min(e + 2, body.size());
+            p = std::min(e + PinEntryEnd.size(), body.size());
         }
         return true;
     }
@@ -648,9 +674,9 @@ private:
     static int KeyAt(std::string_view body, size_t p, int order, size_t& keyEnd) {
         size_t k = p;
         while (k < body.size() && IsLowerLetter(body[k])) ++k;
-        if (k == p || k >= body.size() || body[k] != ':') return -1;
+        if (k == p || k >= body.size() || body[k] != kKeyColon) return -1;
         const int n = OptionKeyOrder(body.substr(p, k - p));
-        if (n < 0 || n < order || (n == order && body.substr(p, k - p) != "classclr")) return -1;
+        if (n < 0 || n < order || (n == order && body.substr(p, k - p) != kClassClearanceName)) return -1;
         keyEnd = k;
         return n;
     }

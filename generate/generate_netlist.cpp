@@ -28,15 +28,15 @@ void WriteDesignFaults() {
     for (int32_t nFault = 0; const char* sFault = DesignFault(nFault); ++nFault) {
         WriteString(SessionLogStream, sFault);
         WriteCrLf(SessionLogStream);
-        RaiseStatus("E");
+        RaiseStatus(RunStatus::Errors);
     }
 }
 
 void ShowRunStatus(const RunHost& host) {
     if (!host.showStatusMessage) return;
-    if (sRunStatus == "E") {
+    if (RunStatusSoFar == RunStatus::Errors) {
         host.showStatusMessage("Netlister reported errors -- check Session Log");
-    } else if (sRunStatus == "W") {
+    } else if (RunStatusSoFar == RunStatus::Warnings) {
         host.showStatusMessage("Netlister reported warnings -- check Session Log");
     }
 }
@@ -53,7 +53,7 @@ void WriteTrailer() {
 }
 
 RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, const RunHost& host) {
-    sRunStatus.clear();
+    ClearRunStatus();
     std::vector<char> sCommandLine = LibraryText(host.commandLine);
     std::vector<char> sOutput = LibraryText(sOutputFile ? sOutputFile : "");
     // The second text is null from every front end; it is handed on because
@@ -80,7 +80,7 @@ RunOutcome GenerateNetlist(const char* sOutputFile, const char* sSecondText, con
         MakeNetCurrent(nNet);
         WriteNetName();
         WriteNetOptions();
-        WriteString(NetlistStream, " : ");
+        WriteString(NetlistStream, NetPinsSeparator.data());
         WriteNetPinList();
         EndNetLine();
     }

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "run/log_lines.h"
 #include "run/netlist_words.h"
+#include "run/run_status.h"
 #include "run/text_copy.h"
 #include "run/zorvik.h"
 
@@ -21,9 +23,19 @@ extern int32_t nCurrentNetIndex;  // the index of the net being written
 // A text between single quotes. The sections gather theirs with the rest of
 // a line, in NetlistPieces::AddQuoted, which gives the same bytes.
 inline void WriteQuoted(const char* text) {
-    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, TextQuote.data());
     WriteString(NetlistStream, text);
-    WriteString(NetlistStream, "'");
+    WriteString(NetlistStream, TextQuote.data());
+}
+
+// Writes one error or warning line to the session log (ComposeLogLine's
+// pieces: zero-ended texts, such as buffers and literals, or callables that
+// write their own piece), ends it and raises the run status to match.
+template <typename... Pieces>
+void WriteLogLine(LogLineKind kind, const Pieces&... pieces) {
+    ComposeLogLine(kind, [](std::string_view text) { WriteString(SessionLogStream, text.data()); }, pieces...);
+    WriteCrLf(SessionLogStream);
+    RaiseStatus(kind == LogLineKind::Error ? RunStatus::Errors : RunStatus::Warnings);
 }
 
 // The length of a text the formatter holds: the count CLen answers, made in
@@ -67,7 +79,7 @@ public:
         return *this;
     }
     // A text between single quotes, as WriteQuoted writes it.
-    NetlistPieces& AddQuoted(const char* text) { return Add(kQuote).Add(text).Add(kQuote); }
+    NetlistPieces& AddQuoted(const char* text) { return Add(TextQuote).Add(text).Add(TextQuote); }
     // A library buffer at the end of the pieces, for a call such as
     // CopySymbol to fill in place; Keep then takes the text it holds as the
     // next piece, without copying it. Until the next piece is added, the
@@ -86,7 +98,6 @@ public:
 
 private:
     static constexpr int nCapacity = 8 * ZorvikBufferSize;
-    static constexpr std::string_view kQuote = "'";
     char sText_[nCapacity + 1];
     char* pEnd_ = sText_;
 };
@@ -103,7 +114,7 @@ public:
     // pass the width, the line ends with `sMark` and the next one starts at
     // `nIndent` columns, without the item, which the caller then writes
     // there: answers true. Otherwise the item's columns are counted.
-    bool MakeRoom(NetlistPieces& line, int32_t nNeeded, int32_t nTaken, std::string_view sMark = "\\",
+    bool MakeRoom(NetlistPieces& line, int32_t nNeeded, int32_t nTaken, std::string_view sMark = ContinuationMark,
                   int32_t nIndent = 0) {
         if (nCount_ + nNeeded > nWrapAbove) {
             line.Add(sMark).Write();

@@ -1,10 +1,13 @@
-// The run status: empty, "W" once a warning was logged, "E" once an error was.
+// The run status: how bad the worst line the run logged was. It only rises:
+// an error is never turned back into a warning.
 #pragma once
 
-#include <string>
+enum class RunStatus { Clean, Warnings, Errors };
 
-extern std::string sRunStatus;
+extern RunStatus RunStatusSoFar;
 
-// Raises the status after a warning ("W") or an error ("E") line; an error is
-// never turned back into a warning, and any other kind changes nothing.
-void RaiseStatus(const char* kind);
+// Raises the status to `raised` after a warning or an error line, unless it
+// is already there or above.
+void RaiseStatus(RunStatus raised);
+// Back to Clean, at the start of a run.
+void ClearRunStatus();

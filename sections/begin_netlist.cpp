@@ -1,8 +1,10 @@
 // Start of the run: the log's first line, the library's set-up, the
 // titleblock header, and the sorting of the nets.
 #include <string>
+#include <string_view>
 
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/run_options.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
@@ -14,24 +16,22 @@ const char* const sPinTypeNames[8] = {
     "Passive        ", "Hi-Z           ", "Open Emitter   ", "Power          ",
 };
 
-constexpr int32_t nHeaderColumn = 46;
-
-void WriteHeaderLine(int32_t nPadded, const char* sLabel, int32_t nValue) {
+void WriteHeaderLine(int32_t nPadded, std::string_view sLabel, int32_t nValue) {
     char sBuffer[ZorvikBufferSize];
     CopySymbol(nPadded, sBuffer);
-    PadSpaces(sBuffer, nHeaderColumn);
-    WriteString(NetlistStream, "|");
+    PadSpaces(sBuffer, nHeaderPadding);
+    WriteString(NetlistStream, HeaderMark.data());
     WriteString(NetlistStream, sBuffer);
-    WriteString(NetlistStream, sLabel);
+    WriteString(NetlistStream, sLabel.data());
     WriteSymbol(NetlistStream, nValue);
     WriteCrLf(NetlistStream);
 }
 
 void WriteTitleblockHeader() {
-    WriteHeaderLine(SymbolTitle, "Revised: ", SymbolTitleDate);
-    WriteHeaderLine(SymbolTitleDocument, "Revision: ", SymbolTitleRevision);
+    WriteHeaderLine(SymbolTitle, RevisedLabel, SymbolTitleDate);
+    WriteHeaderLine(SymbolTitleDocument, RevisionLabel, SymbolTitleRevision);
     for (int32_t nSymbol = SymbolTitleOrganization; nSymbol <= SymbolTitleAddress4; ++nSymbol) {
-        WriteString(NetlistStream, "|");
+        WriteString(NetlistStream, HeaderMark.data());
         WriteSymbol(NetlistStream, nSymbol);
         WriteCrLf(NetlistStream);
     }
@@ -41,11 +41,11 @@ void WriteTitleblockHeader() {
     while (LoadInstance() != 0) ++nComponents;
     RewindInstanceFile();
 
-    WriteString(NetlistStream, "| ");
+    WriteString(NetlistStream, CountsOpener.data());
     WriteString(NetlistStream, std::to_string(nComponents).c_str());
-    WriteString(NetlistStream, " components, ");
+    WriteString(NetlistStream, ComponentsCounted.data());
     WriteString(NetlistStream, std::to_string(GetNetCount()).c_str());
-    WriteString(NetlistStream, " Nets");
+    WriteString(NetlistStream, NetsCounted.data());
     WriteCrLf(NetlistStream);
     WriteCrLf(NetlistStream);
 }

@@ -186,29 +186,30 @@ private:
     void StartRecord(std::string_view sBlock, std::string_view sReference, F&& writeFull) {
         record_.Write();
         WriteCrLf(NetlistStream);
-        record_.Add(".blo "sv).AddQuoted(sBlock.data()).Add(" : "sv);
+        record_.Add(BlockOpener).AddQuoted(sBlock.data()).Add(BlockNameSeparator);
         CheckReference(sReference, writeFull);
         record_.AddQuoted(sReference.data());
-        column_.Restart(static_cast<int32_t>(sBlock.size() + sReference.size()) + 8);
+        // The count leaves the first two texts' quotes out.
+        column_.Restart(static_cast<int32_t>(BlockOpener.size() + sBlock.size() + BlockNameSeparator.size() +
+                                             sReference.size()));
     }
 
     template <typename F>
     void AddToRecord(std::string_view sReference, F&& writeFull) {
-        const auto nLength = static_cast<int32_t>(sReference.size());
-        record_.Add(" "sv);
-        CheckReference(sReference, writeFull);
         // The reference, its quotes and a blank take their columns; room is
         // kept for a continuation mark after them.
-        if (column_.MakeRoom(record_, nLength + 5, nLength + 3, " \\"sv, nBlockIndent)) {
-            record_.Add(std::string_view("            ", nBlockIndent));
-        }
+        const auto nTaken = static_cast<int32_t>(2 * TextQuote.size() + sReference.size() + Blank.size());
+        const auto nNeeded = nTaken + static_cast<int32_t>(BlockContinuation.size());
+        record_.Add(Blank);
+        CheckReference(sReference, writeFull);
+        if (column_.MakeRoom(record_, nNeeded, nTaken, BlockContinuation, nBlockIndent)) record_.Add(BlockIndent);
         record_.AddQuoted(sReference.data());
     }
 
     template <typename F>
     void CheckReference(std::string_view sReference, F&& writeFull) {
         if (static_cast<int32_t>(sReference.size()) <= nMaxReferenceLength) return;
-        WriteTooLongWarning("WARNING: Reference is too long '", writeFull, sReference.data(), " in the block section");
+        WriteTooLongWarning("Reference is too long '", writeFull, sReference.data(), " in the block section");
     }
 
     // For the component about to be kept as kept_[nKept]: where its

@@ -13,7 +13,6 @@
 
 #include "run/netlist_output.h"
 #include "run/netlist_words.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
@@ -62,11 +61,7 @@ void WriteClassClearances(const char* sClass, const char* sClassClr) {
 
     if (sClass[0] == '\0') {
         if (sClassClr[0] != '\0') {
-            WriteString(SessionLogStream, "Error: Classclr found for net ");
-            WriteString(SessionLogStream, sNetName);
-            WriteString(SessionLogStream, " but no Class definition. Please correct this");
-            WriteCrLf(SessionLogStream);
-            RaiseStatus("E");
+            WriteLogLine(LogLineKind::Error, "Classclr found for net ", sNetName, " but no Class definition.");
         }
         return;
     }
@@ -78,14 +73,12 @@ void WriteClassClearances(const char* sClass, const char* sClassClr) {
     int32_t nClassClrCount = 0;
     for (const ClassCarrier& carrier : found->second) {
         if (nClassClrCount > 0) {
-            WriteString(SessionLogStream, "Error: Classclr found for more than one net for class ");
-            WriteString(SessionLogStream, sClass);
-            WriteString(SessionLogStream, " Please correct this");
-            WriteCrLf(SessionLogStream);
-            WriteString(SessionLogStream, "       The second Classclr was found on net ");
+            // The class's name ends the error's words, without a full stop.
+            WriteLogLine(LogLineKind::Error, "Classclr found for more than one net for class ", sClass);
+            WriteString(SessionLogStream, ErrorGoesOn.data());
+            WriteString(SessionLogStream, "The second Classclr was found on net ");
             WriteString(SessionLogStream, carrier.sNetName.c_str());
             WriteCrLf(SessionLogStream);
-            RaiseStatus("E");
         }
         WriteString(NetlistStream, ClassClearanceKey);
         WriteString(NetlistStream, carrier.sClassClr.c_str());

@@ -8,8 +8,6 @@
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"
 
-using namespace std::string_view_literals;
-
 namespace {
 
 constexpr int32_t nMaxDeviceLength = 29;
@@ -20,7 +18,7 @@ constexpr int32_t nMaxReferenceLength = 9;
 // is kept because the netlist has always been written with it.
 void AddArticleItem(NetlistPieces& record, int32_t nResult, char* sArticle) {
     if (nResult == 1) PadSpaces(sArticle, TextLength(sArticle));
-    if (sArticle[0] != '\0') record.Add("art="sv).AddQuoted(sArticle).Add(","sv);
+    if (sArticle[0] != '\0') record.Add(ArticleKey).AddQuoted(sArticle).Add(ItemComma);
 }
 
 void AddArticle(NetlistPieces& record) {
@@ -38,15 +36,15 @@ void WriteComponentRecord() {
 
     CopySymbol(SymbolDevice, sDevice);
     if (TextLength(sDevice) > nMaxDeviceLength) {
-        WriteTooLongWarning("WARNING: Name is too long '", SymbolDevice, sDevice);
+        WriteTooLongWarning("Name is too long '", SymbolDevice, sDevice);
     }
 
     {
         // The record with its attributes; only the log is written meanwhile.
         NetlistPieces record;
-        record.Add(".cmp ("sv);
+        record.Add(ComponentOpener);
         if (RunOptions.bArticleProperty) AddArticle(record);
-        record.Add("dev="sv).AddQuoted(sDevice).Add(",typ="sv);
+        record.Add(DeviceKey).AddQuoted(sDevice).Add(CommaTypeKey);
 
         CopySymbol(SymbolReference, sReference);
         // Padding a text to its own length adds nothing; the call stays
@@ -54,11 +52,11 @@ void WriteComponentRecord() {
         // and a library may do more in it.
         PadSpaces(sReference, TextLength(sReference));
         if (TextLength(sReference) > nMaxReferenceLength) {
-            WriteTooLongWarning("WARNING: Reference is too long '", SymbolReference, sReference);
+            WriteTooLongWarning("Reference is too long '", SymbolReference, sReference);
         }
 
         CopySymbol(SymbolType, sType);
-        record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(") "sv).AddQuoted(sReference).Add(" "sv);
+        record.AddQuoted(sType[0] == '\0' ? sDevice : sType).Add(ComponentCloser).AddQuoted(sReference).Add(Blank);
         WritePartAttributes(record);
     }
     WriteCrLf(NetlistStream);

@@ -115,7 +115,7 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
         // The key, its value and the blank before it.
         const std::string_view sKey = NetOptionKeys[n];
         line.MakeRoom(options, TextLength(sValues[n]) + static_cast<int32_t>(sKey.size()) + 1);
-        if (nItemCount > 0) options.Add(" "sv);
+        if (nItemCount > 0) options.Add(Blank);
         options.Add(sKey).Add(sValues[n]);
         ++nItemCount;
     }
@@ -125,5 +125,5 @@ void WriteNetOptionsWith(ClassClearanceWriter writeClassClearances) {
     writeClassClearances(sValues[nClassRow], sValues[nClassClrRow]);
     WriteString(NetlistStream, OptionCloser);
     WriteCrLf(NetlistStream);
-    WriteString(NetlistStream, "      ");
+    WriteString(NetlistStream, PinIndent.data());
 }

@@ -1,16 +1,14 @@
 // The net record's own pieces: the net name and the pin list, five pin
 // entries to a line.
 #include "run/netlist_output.h"
+#include "run/netlist_words.h"
 #include "run/zorvik.h"
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"
 
-using namespace std::string_view_literals;
-
 namespace {
 
 constexpr int32_t nMaxPinNameLength = 15;
-constexpr int nPinsPerLine = 5;
 
 // The pin list's line being written: its entries reach the library together,
 // at the line's end.
@@ -20,32 +18,27 @@ NetlistPieces PinLine;
 
 void WriteNetName() {
     const int32_t nKind = GetStandardSymbol(SymbolNetKind);
-    switch (nKind) {
-        case 'L':
+    switch (NetNamingOf(nKind)) {
+        case NetNaming::ByName:
             WriteSymbol(NetlistStream, SymbolNetName);
             // Changes nothing, the width being 5 from the start; kept
             // because the netlist has always been written with this call.
-            SetNumberWidth(5);
+            if (nKind == nWidthResettingKind) SetNumberWidth(5);
             break;
-        case 'P':
-        case 'S':
-            WriteSymbol(NetlistStream, SymbolNetName);
-            break;
-        case 'N':
-        case 'U':
-            WriteString(NetlistStream, "X");
+        case NetNaming::ByNumber:
+            WriteString(NetlistStream, NumberedNetMark.data());
             WriteSymbol(NetlistStream, SymbolNetNumber);
             break;
-        default:
+        case NetNaming::Unwritten:
             break;
     }
 }
 
 void WriteNetPin() {
-    char* const sReference = PinLine.Add("'"sv).Slot();
+    char* const sReference = PinLine.Add(TextQuote).Slot();
     CopySymbol(SymbolReference, sReference);
     PinLine.Keep();
-    PinLine.Add("' "sv);
+    PinLine.Add(PinAfterReference);
 
     // The number, or when it is empty the name, is copied where it is
     // written.
@@ -55,11 +48,11 @@ void WriteNetPin() {
         char* const sName = sNumber;
         CopySymbol(SymbolPinName, sName);
         if (SymbolLength(SymbolPinName) > nMaxPinNameLength) {
-            WriteTooLongWarning("WARNING: Name is too long '", SymbolPinName, sName);
+            WriteTooLongWarning("Name is too long '", SymbolPinName, sName);
         }
     }
     PinLine.Keep();
-    PinLine.Add("; "sv);
+    PinLine.Add(PinEntryEnd);
 }
 
 void WriteNetPinList() {
@@ -70,9 +63,9 @@ void WriteNetPinList() {
         ++nOnLine;
         nMore = NextNetPin();
         if (nOnLine == nPinsPerLine && nMore != 0) {
-            PinLine.Add("\\"sv).Write();
+            PinLine.Add(ContinuationMark).Write();
             WriteCrLf(NetlistStream);
-            PinLine.Add("      "sv);
+            PinLine.Add(PinIndent);
             nOnLine = 0;
         }
     }

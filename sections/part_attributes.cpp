@@ -1,68 +1,57 @@
 // The attribute group of a component record: coordinates and placement
 // attributes, comma separated, wrapped when the running count passes 80.
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
 #include "run/netlist_output.h"
 #include "run/netlist_words.h"
 #include "run/run_options.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 
-using namespace std::string_view_literals;
-
 namespace {
 
+// An item's two forms, made of its key: "key=" where no earlier value was
+// written, ",key=" after one. The mirror item, which has no key, is its
+// value alone or "," and its value.
+struct AttributeForm {
+    char sComma[8] = {};
+    size_t nSize = 0;
+
+    constexpr explicit AttributeForm(std::string_view sKey) {
+        for (const char c : ItemComma) sComma[nSize++] = c;
+        if (sKey.empty()) return;
+        for (const char c : sKey) sComma[nSize++] = c;
+        for (const char c : AttributeAssign) sComma[nSize++] = c;
+    }
+    constexpr std::string_view Comma() const { return {sComma, nSize}; }
+    constexpr std::string_view Lead() const { return Comma().substr(ItemComma.size()); }
+    // Added to the running count with the value's length.
+    constexpr int32_t Added() const { return Lead().empty() ? 0 : static_cast<int32_t>(Lead().size()) + 1; }
+};
+
 struct AttributeRow {
-    PropertyName name;        // asked for under this name first; then in lower case
-    std::string_view sLead;   // the item's form when no earlier value is non-empty
-    std::string_view sComma;  // its form after an earlier non-empty value
-    int32_t nAdded;           // added to the count with the value's length
+    PropertyName name;  // asked for under this name first; then in lower case
+    AttributeForm form;
 };
 
-// Rows 3 to 12 of the group; X and Y come first and have rules of their own.
-constexpr AttributeRow AttributeRows[] = {
-    {"Layer", "lay=", ",lay=", 5},      {"Direction", "dir=", ",dir=", 5},
-    {"Mirror", "", ",", 0},             {"Height", "hei=", ",hei=", 5},
-    {"Lambda", "lam=", ",lam=", 5},     {"Room", "roo=", ",roo=", 5},
-    {"Kind", "kin=", ",kin=", 5},       {"Mwatt", "mwa=", ",mwa=", 5},
-    {"Compstatus", "comp=", ",comp=", 6}, {"Alternate", "alt=", ",alt=", 5},
-};
-constexpr int nRows = sizeof AttributeRows / sizeof AttributeRows[0];
-
-// The rows' items are the format's keys (AttributeKeys after x and y).
-constexpr bool RowsAreTheKeys() {
-    for (int n = 0; n < nRows; ++n) {
-        const std::string_view sKey = AttributeKeys[n + 2];
-        const AttributeRow& row = AttributeRows[n];
-        if (sKey.empty()) {
-            if (!row.sLead.empty() || row.sComma != ",") return false;
-            continue;
-        }
-        if (row.sLead.size() != sKey.size() + 1 || row.sLead.substr(0, sKey.size()) != sKey || row.sLead.back() != '=') {
-            return false;
-        }
-        if (row.sComma.size() != row.sLead.size() + 1 || row.sComma[0] != ',' || row.sComma.substr(1) != row.sLead) {
-            return false;
-        }
-        if (row.nAdded != static_cast<int32_t>(row.sLead.size()) + 1) return false;
-    }
-    for (int n = 0; n < nRows; ++n) {
-        if (std::string_view(AttributeRows[n].name.sName) != AttributePropertyNames[n + 2]) return false;
-    }
-    return nRows + 2 == nAttributeKeys && AttributeKeys[0] == "x" && AttributeKeys[1] == "y";
+// X and Y come first and have rules of their own; the rows are the rest of
+// the group, in the format's order.
+constexpr int nRows = nAttributeKeys - 2;
+template <size_t... N>
+constexpr std::array<AttributeRow, sizeof...(N)> RowsOf(std::index_sequence<N...>) {
+    return {AttributeRow{PropertyName(AttributePropertyNames[N + 2].data()), AttributeForm(AttributeKeys[N + 2])}...};
 }
-static_assert(RowsAreTheKeys(), "the attribute rows write the format's keys, in its order");
+constexpr std::array<AttributeRow, nRows> AttributeRows = RowsOf(std::make_index_sequence<nRows>());
+constexpr AttributeForm XForm(AttributeKeys[0]);
+constexpr AttributeForm YForm(AttributeKeys[1]);
 
 void WriteCoordinateError(const char* sFound, const char* sMissing) {
-    WriteString(SessionLogStream, "Error: ");
-    WriteString(SessionLogStream, sFound);
-    WriteString(SessionLogStream, " Coordinate found for part ");
-    WriteSymbol(SessionLogStream, SymbolReference);
-    WriteString(SessionLogStream, " but no ");
-    WriteString(SessionLogStream, sMissing);
-    WriteString(SessionLogStream, " coordinate. Please correct this");
-    WriteCrLf(SessionLogStream);
-    RaiseStatus("E");
+    WriteLogLine(LogLineKind::Error, sFound, " Coordinate found for part ",
+                 [] { WriteSymbol(SessionLogStream, SymbolReference); }, " but no ", sMissing, " coordinate.");
 }
 
 }  // namespace
@@ -73,8 +62,8 @@ void WritePartAttributes(NetlistPieces& record) {
     char sX[ZorvikBufferSize];
     char sY[ZorvikBufferSize];
     char sValues[nRows][ZorvikBufferSize];
-    static constexpr PropertyName X("X");
-    static constexpr PropertyName Y("Y");
+    static constexpr PropertyName X(AttributePropertyNames[0].data());
+    static constexpr PropertyName Y(AttributePropertyNames[1].data());
     ReadPartProperty(X, sX);
     ReadPartProperty(Y, sY);
     // A value is present when its text is not empty.
@@ -85,20 +74,20 @@ void WritePartAttributes(NetlistPieces& record) {
     }
     if (!bAnyValue) return;
 
-    record.Add("\\"sv).Write();
+    record.Add(ContinuationMark).Write();
     WriteCrLf(NetlistStream);
-    record.Add("     ("sv);
+    record.Add(AttributeGroupOpener);
     WrappedLine line(nAttributeIndent);
 
     const bool bHasX = sX[0] != '\0';
     const bool bHasY = sY[0] != '\0';
     if (bHasX) {
-        line.MakeRoom(record, TextLength(sX) + 3);
-        record.Add("x="sv).AddQuoted(sX);
+        line.MakeRoom(record, TextLength(sX) + XForm.Added());
+        record.Add(XForm.Lead()).AddQuoted(sX);
     }
     if (bHasX && bHasY) {
-        line.MakeRoom(record, TextLength(sY) + 3);
-        record.Add(",y="sv).AddQuoted(sY);
+        line.MakeRoom(record, TextLength(sY) + YForm.Added());
+        record.Add(YForm.Comma()).AddQuoted(sY);
     } else if (bHasX) {
         WriteCoordinateError("X", "Y");
     } else if (bHasY) {
@@ -108,9 +97,10 @@ void WritePartAttributes(NetlistPieces& record) {
     bool bEarlierValue = bHasX || bHasY;
     for (int n = 0; n < nRows; ++n) {
         if (sValues[n][0] == '\0') continue;
-        line.MakeRoom(record, TextLength(sValues[n]) + AttributeRows[n].nAdded);
-        record.Add(bEarlierValue ? AttributeRows[n].sComma : AttributeRows[n].sLead).AddQuoted(sValues[n]);
+        const AttributeForm& form = AttributeRows[n].form;
+        line.MakeRoom(record, TextLength(sValues[n]) + form.Added());
+        record.Add(bEarlierValue ? form.Comma() : form.Lead()).AddQuoted(sValues[n]);
         bEarlierValue = true;
     }
-    record.Add(")"sv);
+    record.Add(AttributeGroupCloser);
 }

@@ -6,25 +6,18 @@
 #include <cstdint>
 
 #include "run/netlist_output.h"
-#include "run/run_status.h"
 #include "run/zorvik.h"
 
-// Writes `sOpening` ("WARNING: Name is too long '"), the text as the library
-// holds it (written by `writeFull`), "', truncated to ", `sCopied` (what the
-// netlist got) and `sClosing`, ends the line and raises a warning.
+// Writes the warning line: `sOpening` ("Name is too long '"), the text as
+// the library holds it (written by `writeFull`), "', truncated to ",
+// `sCopied` (what the netlist got) and `sClosing`; it raises a warning.
 //
 // The netlist keeps the whole text as the buffer holds it: nothing is cut.
 // The words "truncated to" are the log's own and stay as they are on
 // purpose, since people and scripts that read the log know them.
 template <std::invocable F>
 void WriteTooLongWarning(const char* sOpening, F&& writeFull, const char* sCopied, const char* sClosing = "") {
-    WriteString(SessionLogStream, sOpening);
-    writeFull();
-    WriteString(SessionLogStream, "', truncated to ");
-    WriteString(SessionLogStream, sCopied);
-    if (sClosing[0] != '\0') WriteString(SessionLogStream, sClosing);
-    WriteCrLf(SessionLogStream);
-    RaiseStatus("W");
+    WriteLogLine(LogLineKind::Warning, sOpening, writeFull, "', truncated to ", sCopied, sClosing);
 }
 
 // The same for a text that the library writes as symbol `nSymbol`.

@@ -120,6 +120,19 @@ TEST(DiffBadNetlists, RefusedWithPlaceAndWhatWasExpected) {
         {"header counts one component too many", header + good,
          "bad.tnl:9:3: expected 1 components as the file holds, found '2 components, 1 Nets'"},
         {"text after the end", good + "\r\nmore\r\n", "bad.tnl:15:1: expected nothing after '|********** The end **********', found 'more'"},
+        {"component word without its blank", Replaced(good, ".cmp (dev", ".cmp(dev"),
+         "bad.tnl:5:1: expected '.cmp (', found '.cmp(dev='RES',typ='R060...'"},
+        {"component without its device", Replaced(good, "dev='RES',", ""),
+         "bad.tnl:5:7: expected \"art='\" or \"dev='\", found 'typ='R0603') 'R1' '"},
+        {"block name not quoted", Replaced(good, "definitions **********\r\n", "definitions **********\r\n.blo B : 'R1'\r\n"),
+         "bad.tnl:8:1: expected \".blo '\", found '.blo B : 'R1''"},
+        {"block line going on without its indent",
+         Replaced(good, "definitions **********\r\n", "definitions **********\r\n.blo 'B' : 'R1' \\\r\n'R2'\r\n"),
+         "bad.tnl:9:1: expected 12 blanks going on with the block record, found ''R2''"},
+        {"header without its revision label", Replaced(header, "Revision: 1", "Revised 1") + good,
+         "bad.tnl:2:48: expected 'Revision: ' after the text, found 'Revised 1'"},
+        {"header counts one net too many", Replaced(header, "| 2 components, 1 Nets", "| 1 components, 2 Nets") + good,
+         "bad.tnl:9:17: expected 1 Nets as the file holds, found '2 Nets'"},
     };
     const TempDir tmp;
     WriteFile(tmp.path() / "good.tnl", good);
@@ -132,6 +145,18 @@ TEST(DiffBadNetlists, RefusedWithPlaceAndWhatWasExpected) {
         EXPECT_EQ("", r.out) << c.name;
         EXPECT_EQ(std::string("tarvexnet-cli: ") + c.message + "\n", r.err) << c.name;
     }
+}
+
+TEST(DiffBadNetlists, PinLineOfOtherThanFiveEntriesIsNoted) {
+    const TempDir tmp;
+    WriteFile(tmp.path() / "good.tnl", kGood);
+    WriteFile(tmp.path() / "four.tnl",
+              Replaced(kGood, "A : 'R1' 1; \r\n", "A : 'R1' 1; 'R1' 2; 'R1' 3; 'R1' 4; \\\r\n      'R1' 5; \r\n"));
+    const Result r = RunTool({"diff", "good.tnl", "four.tnl"}, tmp.path(), tmp.path());
+    EXPECT_EQ(1, r.exitCode) << r.err;
+    EXPECT_EQ("tarvexnet-cli: note: four.tnl:12:5: a line of this pin list holds 4 entries where the writer puts 5; "
+              "a text may hold \"; '\" (a text holds the format's separators; the most likely reading is taken)\n",
+              r.err);
 }
 
 TEST(DiffCommandLine, TroubleExitsTwo) {

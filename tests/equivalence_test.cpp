@@ -69,7 +69,7 @@ std::string RandomBlockDesign(std::mt19937& rng) {
 struct Output {
     std::string netlist;
     std::string log;
-    std::string status;
+    RunStatus status = RunStatus::Clean;
 };
 
 Output RunSection(const std::string& design, const std::function<void()>& section) {
@@ -79,8 +79,8 @@ Output RunSection(const std::string& design, const std::function<void()>& sectio
     const std::string log = (dir.path() / "session.log").string();
     const std::string cmd = JoinCommandLine({(dir.path() / "design.json").string(), "--log", log});
     Output result;
-    sRunStatus.clear();
-    if (InitNetDLL(cmd.c_str(), out.c_str(), nullptr, nullptr) != 0) return {"(init failed)", "", ""};
+    ClearRunStatus();
+    if (InitNetDLL(cmd.c_str(), out.c_str(), nullptr, nullptr) != 0) return {"(init failed)", "", RunStatus::Clean};
     // A walk left half-way, as the component list would not leave it, shows
     // the section rewinds first.
     LoadInstance();
@@ -89,7 +89,7 @@ Output RunSection(const std::string& design, const std::function<void()>& sectio
     NetDLLCleanup();
     result.netlist = ReadFileOr(out, "(missing)");
     result.log = ReadFileOr(log, "(missing)");
-    result.status = sRunStatus;
+    result.status = RunStatusSoFar;
     return result;
 }
 

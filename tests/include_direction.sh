@@ -21,7 +21,7 @@ declare -A may=(
               run/source_fault.h run/text_start.h"
   [run/]=""
   [zorvik/]="run/zorvik.h run/text_copy.h run/large_pages.h run/escaped_text.h run/utf8.h run/source_fault.h
-             run/system_files.h run/hash_table.h run/netlist_words.h run/text_start.h run/library_switches.h"
+             run/system_files.h run/hash_table.h run/netlist_words.h run/log_lines.h run/text_start.h run/library_switches.h"
 )
 # The Windows dialog is built without Qt: what it includes of ui/ is the
 # part of the dialog that knows no toolkit.

@@ -51,7 +51,7 @@ void CheckReference(const char* sReference) {
         WriteString(SessionLogStream, sReference);
         WriteString(SessionLogStream, " in the block section");
         WriteCrLf(SessionLogStream);
-        RaiseStatus("W");
+        RaiseStatus(RunStatus::Warnings);
     }
 }
 

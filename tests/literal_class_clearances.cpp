@@ -27,7 +27,7 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn) 
         WriteString(SessionLogStream, sNetName);
         WriteString(SessionLogStream, " but no Class definition. Please correct this");
         WriteCrLf(SessionLogStream);
-        RaiseStatus("E");
+        RaiseStatus(RunStatus::Errors);
         return;
     }
     if (CLen(sClass) == 0) return;
@@ -56,7 +56,7 @@ void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn) 
             WriteString(SessionLogStream, "       The second Classclr was found on net ");
             WriteString(SessionLogStream, sOtherName);
             WriteCrLf(SessionLogStream);
-            RaiseStatus("E");
+            RaiseStatus(RunStatus::Errors);
         }
         WriteString(NetlistStream, " classclr:");
         WriteString(NetlistStream, sOtherClassClr);

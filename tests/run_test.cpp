@@ -5,36 +5,36 @@
 namespace {
 
 struct StatusCase {
-    std::vector<const char*> raised;
-    const char* expected;
+    std::vector<RunStatus> raised;
+    RunStatus expected;
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) {
-    for (const char* kind : c.raised) *os << (kind ? kind : "null") << ' ';
-    *os << "-> " << c.expected;
+    for (const RunStatus kind : c.raised) *os << static_cast<int>(kind) << ' ';
+    *os << "-> " << static_cast<int>(c.expected);
 }
 
 class RaiseStatusTest : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(RaiseStatusTest, MovesOnlyForward) {
-    sRunStatus.clear();
-    for (const char* kind : GetParam().raised) RaiseStatus(kind);
-    EXPECT_EQ(GetParam().expected, sRunStatus);
+    ClearRunStatus();
+    for (const RunStatus kind : GetParam().raised) RaiseStatus(kind);
+    EXPECT_EQ(GetParam().expected, RunStatusSoFar);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, RaiseStatusTest,
-    testing::Values(StatusCase{{}, ""},
-                    StatusCase{{"W"}, "W"},
-                    StatusCase{{"W", "W", "W"}, "W"},
-                    StatusCase{{"E"}, "E"},
-                    StatusCase{{"W", "E"}, "E"},
-                    StatusCase{{"E", "W"}, "E"},
-                    StatusCase{{"w"}, ""},
-                    StatusCase{{"e"}, ""},
-                    StatusCase{{"W", "e"}, "W"},
-                    StatusCase{{"WE"}, ""},
-                    StatusCase{{""}, ""},
-                    StatusCase{{nullptr}, ""}));
+constexpr RunStatus W = RunStatus::Warnings;
+constexpr RunStatus E = RunStatus::Errors;
+constexpr RunStatus Clean = RunStatus::Clean;
+
+INSTANTIATE_TEST_SUITE_P(Sequences, RaiseStatusTest,
+                         testing::Values(StatusCase{{}, Clean}, StatusCase{{W}, W}, StatusCase{{W, W, W}, W},
+                                         StatusCase{{E}, E}, StatusCase{{W, E}, E}, StatusCase{{E, W}, E},
+                                         StatusCase{{E, Clean}, E}, StatusCase{{W, Clean}, W}));
+
+TEST(RaiseStatusTest, ClearStartsOver) {
+    RaiseStatus(E);
+    ClearRunStatus();
+    EXPECT_EQ(Clean, RunStatusSoFar);
+}
 
 }  // namespace

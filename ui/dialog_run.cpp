@@ -34,5 +34,5 @@ int RunFromDialog(const std::string& fileOut, const RunOptionSet& switches, cons
     const auto noticeCount = OptionalNoticeCount();
     const bool notices = noticeCount != nullptr && noticeCount() > 0;
     if ((statusShown || notices) && steps.showSessionLog) steps.showSessionLog(log);
-    return sRunStatus == "E" ? ExitWithErrors : ExitWritten;
+    return RunStatusSoFar == RunStatus::Errors ? ExitWithErrors : ExitWritten;
 }

@@ -13,6 +13,7 @@
 #include "kicad_netlist.h"
 #include "record_texts.h"
 #include "run/hash_table.h"
+#include "run/log_lines.h"
 #include "run/netlist_words.h"
 #include "source_position.h"
 
@@ -29,8 +30,8 @@ public:
     explicit FaultLines(std::vector<std::string>& lines) : lines_(lines) {}
     ~FaultLines() {
         if (more_ > 0) {
-            lines_.push_back("Error: " + std::to_string(more_) + " more fault" + (more_ == 1 ? "" : "s") +
-                             " of these kinds in the netlist. Please correct this");
+            lines_.push_back(LogLineText(LogLineKind::Error, std::to_string(more_), " more fault", more_ == 1 ? "" : "s",
+                                         " of these kinds in the netlist."));
         }
     }
     FaultLines(const FaultLines&) = delete;
@@ -40,7 +41,7 @@ public:
     template <typename Words>
     void add(Words what) {
         if (lines_.size() < kMostFaultLines) {
-            lines_.push_back("Error: " + what() + ". Please correct this");
+            lines_.push_back(LogLineText(LogLineKind::Error, what(), "."));
         } else {
             ++more_;
         }

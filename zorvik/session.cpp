@@ -7,6 +7,7 @@
 #include "design_reader.h"
 #include "net_order.h"
 #include "part_numbers.h"
+#include "run/netlist_words.h"
 
 namespace zorvik {
 
@@ -259,16 +260,17 @@ bool Session::renderedValue(std::string_view text, uint64_t& n) const {
 
 namespace {
 
-// How the formatter writes a net, by the first byte of its kind: by its
-// name (L, P, S), as "X" and its number (N, U), or not at all.
-bool WrittenByName(std::string_view kind) {
-    return !kind.empty() && (kind[0] == 'L' || kind[0] == 'P' || kind[0] == 'S');
+// How the formatter names a net of this kind: the format's one rule, asked
+// as the writer asks it, with the kind's first byte.
+NetNaming NamingOf(std::string_view kind) {
+    return kind.empty() ? NetNaming::Unwritten : NetNamingOf(static_cast<unsigned char>(kind[0]));
 }
-bool WrittenByNumber(std::string_view kind) { return !kind.empty() && (kind[0] == 'N' || kind[0] == 'U'); }
+bool WrittenByName(std::string_view kind) { return NamingOf(kind) == NetNaming::ByName; }
+bool WrittenByNumber(std::string_view kind) { return NamingOf(kind) == NetNaming::ByNumber; }
 
 }  // namespace
 
-// A net written by its number is written "X" and that number. Where that
+// A net written by its number is written NumberedNetMark and that number. Where that
 // is the name of a net written by its name, or the number of an earlier net
 // written by number (a JSON design may give one number twice), the net
 // steps aside: it takes the first number above every net's number whose
@@ -285,7 +287,8 @@ void Session::giveMadeUpNamesAway() {
         const std::string_view kind = text(net.kind);
         const std::string_view name = text(net.name);
         uint64_t n = 0;
-        if (WrittenByName(kind) && name.size() > 1 && name[0] == 'X' && renderedValue(name.substr(1), n)) {
+        if (WrittenByName(kind) && name.size() > NumberedNetMark.size() && name.starts_with(NumberedNetMark) &&
+            renderedValue(name.substr(NumberedNetMark.size()), n)) {
             named.push_back(n);
         }
         if (WrittenByNumber(kind)) ++byNumber;
