@@ -17,7 +17,10 @@ for dir in "$golden"/*/; do
   rm -f "$scratch"/*
   net="$scratch/out.net"
   log="$scratch/session.log"
-  read -r -a words < <(cat "$dir/args" 2>/dev/null; echo)
+  # Words as the Linux harness splits them: blanks part them, double quotes
+  # keep a word with a blank whole.
+  words=()
+  [ -f "$dir/args" ] && mapfile -t words < <(xargs printf '%s\n' <"$dir/args")
   args=()
   for w in "${words[@]}"; do
     [[ $w == @* ]] && w="$dir${w#@}"
@@ -32,8 +35,8 @@ for dir in "$golden"/*/; do
   fi
   "$@" "${args[@]}" "$design" -o "$net_arg" --log "$log_arg" >"$scratch/stdout" 2>"$scratch/stderr"
   ok=1
-  [ -f "$net" ] || echo "(no netlist written)" >"$net"
-  [ -f "$log" ] || echo "(no log written)" >"$log"
+  [ -f "$net" ] || printf '(no netlist written)' >"$net"
+  [ -f "$log" ] || printf '(no log written)' >"$log"
   # The notices after the log's end line name the case's files as they were
   # given; the expected log names them without their folder.
   folder=${design%design.json}
