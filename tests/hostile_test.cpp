@@ -359,6 +359,22 @@ INSTANTIATE_TEST_SUITE_P(
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("'R 1'"));
              }, {}},
+        // The notice names the control character itself, as written, in
+        // whichever form it hides: not a reference that is only text in an
+        // s-expression, not the start of a text whose reference names DEL,
+        // not the start of a CDATA section that holds a '<'.
+        Case{"kicad_control_place_past_a_literal_reference",
+             "(export (version \"E\")\n (components\n  (comp (ref \"R1\") (value \"a&#10;b\\nc\")))\n (nets\n" +
+                 SexprNet("(code \"1\")", "A") + "))\n",
+             "net", kPlain, 0, "design.net:3:35: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
+        Case{"xml_control_place_of_a_reference_to_delete",
+             Xml("<components><comp ref=\"R1\"><value>a&#127;b</value></comp></components>\n"
+                 "<nets><net code=\"1\" name=\"A\"><node ref=\"R1\" pin=\"1\"/></net></nets>"),
+             "xml", kPlain, 0, "design.xml:3:36: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
+        Case{"xml_control_place_in_cdata",
+             Xml("<components><comp ref=\"R1\"><value><![CDATA[a<b\nc]]></value></comp></components>\n"
+                 "<nets><net code=\"1\" name=\"A\"><node ref=\"R1\" pin=\"1\"/></net></nets>"),
+             "xml", kPlain, 0, "design.xml:3:47: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
         // XML's own rules.
         Case{"xml_reference_to_nul", Xml("<components><comp ref=\"a&#0;b\"/></components>"), "xml", kPlain, 2,
              "design.xml:3:25: malformed XML: &#0; refers to a character XML does not allow", {}, OldNetlistStays, {}},
