@@ -144,8 +144,8 @@ std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& net
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
 // Components KiCad keeps off the board (a property "exclude_from_board") are
-// left out, with their pins, and so is a net of no other pins (its
-// `leftOut` is set); a line of `design.readerNotices` says how many.
+// left out, with their pins, and so is a net of no other pins; a line of
+// `design.readerNotices` says how many.
 // With a `variant`, each component takes what that design variant sets:
 // its fields (the value, the footprint, part numbers) and its marks (DNP,
 // off the board, out of the BOM); a name the design has no variant of stops
