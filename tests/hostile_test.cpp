@@ -434,6 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
              kWithRules, 0, "design.net:5:28: 1 text holds line breaks",
              WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P X","clearance":0.3}]}})"),
              Holds({"A (option='clearance:0.3 class:P_X') \\\r\n"}), {}},
+        // The project's classes reach the nets they name when a net before
+        // them was left out with the part kept off the board.
+        Case{"kicad_rules_after_a_net_left_out",
+             SexprWith(SexprOffBoard("LOGO1") + SexprComp("R1"),
+                       SexprNetOf("1", "OFF", SexprNode("LOGO1", "1")) + "  (net (code \"2\") (name \"B\") (class \"P\") " +
+                           SexprNode("R1", "1") + ")\n" + SexprNetOf("3", "C", SexprNode("R1", "2"))),
+             "net", kWithRules, 0, "", WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P","clearance":0.3}]}})"),
+             Holds({"\r\nB (option='clearance:0.3 class:P') \\\r\n", "\r\nC : 'R1' 2; \r\n"}), {}},
         // A name the library makes up never names another net.
         // A byte order mark, as an editor on Windows saves one, is passed
         // over by every reader, the project's too.

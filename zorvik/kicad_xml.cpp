@@ -591,9 +591,11 @@ private:
             if (!cur_.next(item)) return false;
             switch (item) {
                 case Cursor::Item::Close: return true;
-                case Cursor::Item::Element:
-                    if (!onElement(cur_.tag())) return false;
+                case Cursor::Item::Element: {
+                    const Tag inner = cur_.tag();  // a copy: the next tag overwrites the cursor's
+                    if (!onElement(inner)) return false;
                     break;
+                }
                 case Cursor::Item::Text: onRun(cur_.run()); break;
                 case Cursor::Item::End: return false;  // the cursor has told the element is not closed
             }
