@@ -6,7 +6,6 @@
 #include <map>
 #include <string_view>
 
-#include "control_characters.h"
 #include "file_kind.h"
 #include "json_design.h"
 #include "kicad_cli.h"

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -122,10 +123,11 @@ public:
     enum class Item { Element, Close, Text, End };
 
     // The next item of the open element, or beside the root: a start tag
-    // (tag()), the end tag of the open element, a run of text (run()), or
-    // the end of the file; comments, instructions and the document type
-    // are passed over, and text beside the root is only checked.
-    bool next(Item& item);
+    // (tag()), the end tag of the open element, a run of text (run()) when
+    // `text` is wanted, or the end of the file; comments, instructions and
+    // the document type are passed over, and text that is not wanted, or
+    // stands beside the root, is only checked.
+    bool next(Item& item, bool text = false);
     const Tag& tag() const { return tag_; }
     const Run& run() const { return run_; }
     // The attribute `name` of the last start tag; null when it has none.
@@ -210,12 +212,12 @@ private:
     bool checkTwice_ = true;  // the root is the one wanted
 };
 
-bool Cursor::next(Item& item) {
+bool Cursor::next(Item& item, bool text) {
     while (pos_ < s_.size()) {
         if (s_[pos_] != '<') {
             const size_t start = pos_;
             if (!characters()) return false;
-            if (open_.empty()) continue;
+            if (!text || open_.empty()) continue;
             run_ = {start, pos_, false};
             item = Item::Text;
             return true;
@@ -231,7 +233,7 @@ bool Cursor::next(Item& item) {
         if (c == '!') {
             bool cdata = false;
             if (!declaration(open, cdata)) return false;
-            if (!cdata) continue;
+            if (!cdata || !text) continue;
             item = Item::Text;
             return true;
         }
@@ -588,7 +590,7 @@ private:
         if (tag.empty) return true;
         for (;;) {
             Cursor::Item item = Cursor::Item::End;
-            if (!cur_.next(item)) return false;
+            if (!cur_.next(item, !std::is_same_v<OnRun, std::nullptr_t>)) return false;
             switch (item) {
                 case Cursor::Item::Close: return true;
                 case Cursor::Item::Element: {
@@ -596,7 +598,9 @@ private:
                     if (!onElement(inner)) return false;
                     break;
                 }
-                case Cursor::Item::Text: onRun(cur_.run()); break;
+                case Cursor::Item::Text:
+                    if constexpr (!std::is_same_v<OnRun, std::nullptr_t>) onRun(cur_.run());
+                    break;
                 case Cursor::Item::End: return false;  // the cursor has told the element is not closed
             }
         }
@@ -604,7 +608,7 @@ private:
     // The elements in the element that `tag` opened; its text means nothing.
     template <typename OnElement>
     bool elements(const Tag& tag, OnElement onElement) {
-        return content(tag, onElement, [](const Run&) {});
+        return content(tag, onElement, nullptr);
     }
     // The rest of the element that `tag` opened, which nothing takes.
     bool skip(const Tag& tag) {
