@@ -23,16 +23,6 @@
 
 namespace zorvik {
 
-// A text a record takes from the first child of a name (a list in the
-// s-expression form, an element in XML): whether that child was seen,
-// whether its text has been found, the text and its place.
-struct TextSlot {
-    bool seen = false;
-    bool found = false;
-    Text text;
-    size_t at = 0;
-};
-
 struct KicadPair {
     Text name;
     Text value;

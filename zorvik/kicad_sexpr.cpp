@@ -254,6 +254,15 @@ private:
     std::optional<SourceFault> fault_;
 };
 
+// A text a record takes from the first list of a name: whether that list
+// was seen, whether its text has been found, the text and its place.
+struct TextSlot {
+    bool seen = false;
+    bool found = false;
+    Text text;
+    size_t at = 0;
+};
+
 // The first text, in the order the texts are taken, that holds a control
 // character, for the notice; kept per group so that a record can note its
 // own texts before those of its parts.
