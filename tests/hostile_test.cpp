@@ -359,6 +359,22 @@ INSTANTIATE_TEST_SUITE_P(
                  NewNetlistWithoutControls(dir, r);
                  EXPECT_NE(std::string::npos, ReadFileOr(dir / "out.net", "").find("'R 1'"));
              }, {}},
+        // The notice names the control character itself, as written, in
+        // whichever form it hides: not a reference that is only text in an
+        // s-expression, not the start of a text whose reference names DEL,
+        // not the start of a CDATA section that holds a '<'.
+        Case{"kicad_control_place_past_a_literal_reference",
+             "(export (version \"E\")\n (components\n  (comp (ref \"R1\") (value \"a&#10;b\\nc\")))\n (nets\n" +
+                 SexprNet("(code \"1\")", "A") + "))\n",
+             "net", kPlain, 0, "design.net:3:35: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
+        Case{"xml_control_place_of_a_reference_to_delete",
+             Xml("<components><comp ref=\"R1\"><value>a&#127;b</value></comp></components>\n"
+                 "<nets><net code=\"1\" name=\"A\"><node ref=\"R1\" pin=\"1\"/></net></nets>"),
+             "xml", kPlain, 0, "design.xml:3:36: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
+        Case{"xml_control_place_in_cdata",
+             Xml("<components><comp ref=\"R1\"><value><![CDATA[a<b\nc]]></value></comp></components>\n"
+                 "<nets><net code=\"1\" name=\"A\"><node ref=\"R1\" pin=\"1\"/></net></nets>"),
+             "xml", kPlain, 0, "design.xml:3:47: 1 text holds line breaks", {}, NewNetlistWithoutControls, {}},
         // XML's own rules.
         Case{"xml_reference_to_nul", Xml("<components><comp ref=\"a&#0;b\"/></components>"), "xml", kPlain, 2,
              "design.xml:3:25: malformed XML: &#0; refers to a character XML does not allow", {}, OldNetlistStays, {}},
@@ -418,6 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
              kWithRules, 0, "design.net:5:28: 1 text holds line breaks",
              WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P X","clearance":0.3}]}})"),
              Holds({"A (option='clearance:0.3 class:P_X') \\\r\n"}), {}},
+        // The project's classes reach the nets they name when a net before
+        // them was left out with the part kept off the board.
+        Case{"kicad_rules_after_a_net_left_out",
+             SexprWith(SexprOffBoard("LOGO1") + SexprComp("R1"),
+                       SexprNetOf("1", "OFF", SexprNode("LOGO1", "1")) + "  (net (code \"2\") (name \"B\") (class \"P\") " +
+                           SexprNode("R1", "1") + ")\n" + SexprNetOf("3", "C", SexprNode("R1", "2"))),
+             "net", kWithRules, 0, "", WithProject(R"({"meta":{},"net_settings":{"classes":[{"name":"P","clearance":0.3}]}})"),
+             Holds({"\r\nB (option='clearance:0.3 class:P') \\\r\n", "\r\nC : 'R1' 2; \r\n"}), {}},
         // A name the library makes up never names another net.
         // A byte order mark, as an editor on Windows saves one, is passed
         // over by every reader, the project's too.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zorvik/kicad_netlist.h"
+#include "zorvik/xml_references.h"
 
 namespace oracle {
 
@@ -75,7 +76,40 @@ private:
         }
         return netlist_.keep(std::string_view(value, size));
     }
-    zorvik::Text noted(const char* value) { return netlist_.note(textOf(value), placeOf(value)); }
+    // A text of the netlist, whose first control character (as written)
+    // becomes the netlist's first if it has none yet.
+    zorvik::Text noted(const char* value) {
+        const zorvik::Text t = textOf(value);
+        if (netlist_.firstControlAt == std::string_view::npos && t.length() > 0 &&
+            zorvik::HoldsControlOnceUnescaped(netlist_.view(t))) {
+            netlist_.firstControlAt = controlPlace(placeOf(value));
+        }
+        return t;
+    }
+    // Where, in the text that pugixml's value at `at` was read from, the
+    // first character stands that reads as a control character; `at` when
+    // none does as written. The bytes before it tell an attribute value (a
+    // quote, and tabs and line ends read as blanks) from a CDATA section
+    // (no references) and from character data (to the next '<').
+    size_t controlPlace(size_t at) const {
+        const bool attribute = at > 0 && (text_[at - 1] == '"' || text_[at - 1] == '\'');
+        const bool cdata = !attribute && at >= 9 && text_.compare(at - 9, 9, "<![CDATA[") == 0;
+        const size_t end = attribute ? text_.find(text_[at - 1], at) : cdata ? text_.find("]]>", at) : text_.find('<', at);
+        const std::string_view raw = text_.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto c = static_cast<unsigned char>(raw[i]);
+            if (c < 0x20 || c == 0x7F) {
+                if (!(attribute && (c == '\t' || c == '\n' || c == '\r'))) return at + i;
+            } else if (c == '&' && !cdata && raw.substr(i, 2) == "&#") {
+                uint32_t code = 0;
+                if (zorvik::NumberedReference(raw.substr(i), code) != 0 && (code < 0x20 || code == 0x7F)) return at + i;
+            } else if (c == '{' && (i == 0 || raw[i - 1] != '~') &&
+                       (raw.substr(i, 8) == "{return}" || raw.substr(i, 5) == "{tab}")) {
+                return at + i;
+            }
+        }
+        return at;
+    }
     zorvik::Text attribute(const pugi::xml_node& node, const char* name) {
         const pugi::xml_attribute a = node.attribute(name);
         return a ? noted(a.value()) : zorvik::Text{};

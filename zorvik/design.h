@@ -22,6 +22,13 @@ struct Text {
 
     static constexpr uint32_t kInSideStore = 0x80000000u;
     uint32_t length() const { return size & ~kInSideStore; }
+
+    // `text` appended to `sideStore`, as a text of that store.
+    static Text AppendedTo(std::string& sideStore, std::string_view text) {
+        const Text t{static_cast<uint32_t>(sideStore.size()), static_cast<uint32_t>(text.size()) | kInSideStore};
+        sideStore.append(text);
+        return t;
+    }
 };
 
 struct Property {
@@ -164,11 +171,7 @@ struct Design {
     }
 
     // A copy of `text` in the side store.
-    Text keep(std::string_view text) {
-        const Text t{static_cast<uint32_t>(unescaped.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-        unescaped.append(text);
-        return t;
-    }
+    Text keep(std::string_view text) { return Text::AppendedTo(unescaped, text); }
 
     std::string_view view(Text t) const {
         const char* store = (t.size & Text::kInSideStore) ? unescaped.data() : source.data();

@@ -6,7 +6,6 @@
 #include <map>
 #include <string_view>
 
-#include "control_characters.h"
 #include "file_kind.h"
 #include "json_design.h"
 #include "kicad_cli.h"
@@ -50,26 +49,17 @@ bool ReadKicad(const std::string& path, DesignForm form, Design& design, std::st
         return false;
     }
     KicadNetlist netlist(text, &design.unescaped);
-    KicadMapping mapping(path, text, netlist, design, kicadNetNames, variant);
+    KicadMapping mapping(path, text, netlist, design, kicadNetNames, variant, ruleInputs);
     if (declaredVariants != nullptr) mapping.declareVariants(*declaredVariants);
     std::optional<SourceFault> fault =
         form == DesignForm::KicadSexpr ? ReadKicadSexpr(text, netlist) : ReadKicadXml(text, netlist);
     if (!fault) fault = mapping.finish();
-    if (fault) error = FaultLine(path, *fault);
+    if (fault) {
+        error = FaultLine(path, *fault);
+        if (ruleInputs != nullptr) ruleInputs->clear();
+    }
     const bool ok = !fault;
     design.fromKicad = ok;
-    if (ok && ruleInputs != nullptr) {
-        // The netlist's texts now lie in the design's stores. The class
-        // names a net's Class property, so it is made as the mapping makes
-        // that property.
-        for (const KicadNet& net : netlist.nets) {
-            if (net.leftOut) continue;
-            // KiCad matches the name as it keeps it, its escapes ("{slash}") and all.
-            std::string netClass = UnescapeKicad(design.view(net.netClass));
-            BlankControlRuns(netClass);
-            ruleInputs->push_back({std::string(design.view(net.name)), std::move(netClass), false});
-        }
-    }
     return ok;
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -7,6 +6,7 @@
 
 #include "control_characters.h"
 #include "kicad_netlist.h"
+#include "kicad_rules.h"
 #include "record_texts.h"
 #include "run/hash_table.h"
 #include "run/large_pages.h"
@@ -14,13 +14,6 @@
 
 namespace zorvik {
 namespace {
-
-Text Store(Design& design, std::string_view text) {
-    Text t{static_cast<uint32_t>(design.unescaped.size()),
-           static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-    design.unescaped.append(text);
-    return t;
-}
 
 // The part of `t` from byte `from` on.
 Text Rest(Text t, size_t from) {
@@ -47,7 +40,7 @@ public:
         if (!MayNeedChange(text)) return t;
         std::string plain = UnescapeKicad(text);
         blanked = BlankControlRuns(plain);
-        return plain == text ? t : Store(design_, plain);
+        return plain == text ? t : design_.keep(plain);
     }
     size_t changed() const { return changed_; }
     void count() { ++changed_; }
@@ -262,55 +255,6 @@ std::optional<SourceFault> CheckNetCodes(std::string_view text, const KicadNetli
     return std::nullopt;
 }
 
-// Where, in the text written at `at` in the file, the first character lies
-// that becomes a control character: a raw one, an escape ("\n", "&#10;")
-// or KiCad's {return} or {tab}. The text's start when none is seen before
-// the text ends as written (a quote for a quoted text or an XML attribute,
-// '<' for XML content, a parenthesis or blank for a bare atom).
-size_t FirstControlPlace(std::string_view file, size_t at) {
-    if (at >= file.size()) return at;
-    char quote = '\0';
-    size_t i = at;
-    if (file[at] == '"') {
-        quote = '"';  // an s-expression text, from its opening quote
-        ++i;
-    } else if (at > 0 && (file[at - 1] == '"' || file[at - 1] == '\'')) {
-        quote = file[at - 1];  // an XML attribute's value
-    }
-    const bool xmlAttribute = quote != '\0' && file[at] != '"';
-    for (; i < file.size(); ++i) {
-        const auto c = static_cast<unsigned char>(file[i]);
-        if (quote != '\0' ? c == static_cast<unsigned char>(quote)
-                           : (c == '<' || c == '(' || c == ')' || c == ' ')) {
-            break;
-        }
-        if (IsControlCharacter(c)) {
-            // XML makes a tab or line end in an attribute a blank.
-            if (!(xmlAttribute && (c == '\t' || c == '\n' || c == '\r'))) return i;
-            continue;
-        }
-        const std::string_view rest = file.substr(i);
-        if (c == '\\' && quote == '"' && !xmlAttribute && rest.size() > 1) {
-            if (rest[1] == 'n' || rest[1] == 'r') return i;
-            ++i;  // \" and \\ are not the text's end
-            continue;
-        }
-        if (c == '&' && rest.substr(0, 2) == "&#") {
-            const bool hex = rest.size() > 2 && rest[2] == 'x';
-            unsigned code = 0;
-            const char* first = rest.data() + (hex ? 3 : 2);
-            const auto [end, ec] = std::from_chars(first, rest.data() + rest.size(), code, hex ? 16 : 10);
-            if (ec == std::errc() && end != first && code < 0x20) return i;
-            continue;
-        }
-        if (c == '{' && (i == 0 || file[i - 1] != '~') &&
-            (rest.substr(0, 8) == "{return}" || rest.substr(0, 5) == "{tab}")) {
-            return i;
-        }
-    }
-    return at;
-}
-
 }  // namespace
 
 std::string UnescapeKicad(std::string_view text) {
@@ -328,7 +272,7 @@ std::string UnescapeKicad(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         bool replaced = false;
         // "~{...}" is overbar markup, not an escape: it stays as written.
-        if (text[i] == '{' && (i == 0 || text[i - 1] != '~')) {
+        if (OpensKicadEscape(text, i)) {
             for (const auto& [escape, plain] : escapes) {
                 if (text.substr(i, escape.size()) == escape) {
                     out += plain;
@@ -367,18 +311,11 @@ bool HoldsControlOnceUnescaped(std::string_view text) {
            FirstControlCharacter(UnescapeKicad(text)) != std::string_view::npos;
 }
 
-Text KicadNetlist::note(Text value, size_t at) {
-    if (firstControlAt == std::string_view::npos && value.length() > 0 && HoldsControlOnceUnescaped(view(value))) {
-        firstControlAt = at;
-    }
-    return value;
-}
-
 struct KicadMapping::State {
     State(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design, bool kicadNetNames,
-          std::string variant)
+          std::string variant, std::vector<NetRuleInput>* ruleInputs)
         : path(path), text(text), netlist(netlist), design(design), kicadNetNames(kicadNetNames),
-          variant(std::move(variant)), store(design), names(design, store) {}
+          variant(std::move(variant)), ruleInputs(ruleInputs), store(design), names(design, store) {}
 
     const std::string& path;
     std::string_view text;
@@ -386,6 +323,7 @@ struct KicadMapping::State {
     Design& design;
     bool kicadNetNames;
     std::string variant;  // the design variant whose values the components take; empty: the base design
+    std::vector<NetRuleInput>* ruleInputs;  // what the rules need of each net mapped, if anything
     std::set<std::string, std::less<>> variantsSeen;  // the names of the variants the components have
     TextStore store;
     FirstNames names;
@@ -446,8 +384,8 @@ std::optional<SourceFault> CheckOffBoardReferences(std::string_view text,
 }  // namespace
 
 KicadMapping::KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                           bool kicadNetNames, std::string variant)
-    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames, std::move(variant))) {
+                           bool kicadNetNames, std::string variant, std::vector<NetRuleInput>* ruleInputs)
+    : state_(std::make_unique<State>(path, text, netlist, design, kicadNetNames, std::move(variant), ruleInputs)) {
     netlist.mapping = this;
     // Room for the smallest components a file can hold, "(comp)" and
     // "<comp/>", so that the array never grows by copying; what is never
@@ -552,16 +490,15 @@ std::optional<SourceFault> KicadMapping::finish() {
 
     const std::set<std::string, std::less<>>& offBoard = m.offBoard;
     size_t offBoardNets = 0;
-    const Text kindL = Store(design, "L");
-    const Text kindN = Store(design, "N");
-    const Text className = Store(design, "Class");
-    for (KicadNet& kn : netlist.nets) {
+    const Text kindL = design.keep("L");
+    const Text kindN = design.keep("N");
+    const Text className = design.keep("Class");
+    for (const KicadNet& kn : netlist.nets) {
         // A net whose every pin is on parts kept off the board is not on the board either.
         if (!offBoard.empty() && kn.nodeCount > 0 &&
             std::all_of(netlist.nodes.begin() + kn.firstNode, netlist.nodes.begin() + kn.firstNode + kn.nodeCount,
                         [&](const KicadNode& node) { return offBoard.count(design.view(node.ref)) != 0; })) {
             ++offBoardNets;
-            kn.leftOut = true;
             continue;
         }
         Net n;
@@ -594,6 +531,12 @@ std::optional<SourceFault> KicadMapping::finish() {
         }
         n.pinCount = static_cast<uint32_t>(design.pins.size()) - n.firstPin;
         design.nets.push_back(n);
+        if (m.ruleInputs != nullptr) {
+            // KiCad matches the class name as it keeps it, its escapes ("{slash}") and all.
+            std::string rulesClass = UnescapeKicad(design.view(kn.netClass));
+            BlankControlRuns(rulesClass);
+            m.ruleInputs->push_back({std::string(name), std::move(rulesClass), false});
+        }
     }
     for (const Text name : netlist.variantNames) {
         if (const std::string_view n = design.view(name); m.variantsSeen.find(n) == m.variantsSeen.end()) {
@@ -603,8 +546,7 @@ std::optional<SourceFault> KicadMapping::finish() {
     if (auto fault = CheckVariant(m.variant, m.variantsSeen)) return fault;
     if (auto fault = CheckKicadContent(m.path, m.text, m.componentPlaces, design)) return fault;
     if (store.changed() > 0) {
-        const size_t at = netlist.firstControlAt == std::string_view::npos
-                              ? 0 : FirstControlPlace(m.text, netlist.firstControlAt);
+        const size_t at = netlist.firstControlAt == std::string_view::npos ? 0 : netlist.firstControlAt;
         const size_t n = store.changed();
         design.readerNotices.push_back(FaultLine(
             m.path, FaultAt(m.text, at,

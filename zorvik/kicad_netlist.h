@@ -23,16 +23,6 @@
 
 namespace zorvik {
 
-// A text a record takes from the first child of a name (a list in the
-// s-expression form, an element in XML): whether that child was seen,
-// whether its text has been found, the text and its place.
-struct TextSlot {
-    bool seen = false;
-    bool found = false;
-    Text text;
-    size_t at = 0;
-};
-
 struct KicadPair {
     Text name;
     Text value;
@@ -72,10 +62,10 @@ struct KicadNet {
     Text name;
     Text netClass;
     uint32_t firstNode = 0, nodeCount = 0;  // in KicadNetlist::nodes
-    bool leftOut = false;  // set by the mapping: every pin is on parts kept off the board
 };
 
 class KicadMapping;
+struct NetRuleInput;
 
 struct KicadNetlist {
     Text designSource;  // the root schematic's path, as the design names it
@@ -90,8 +80,10 @@ struct KicadNetlist {
     std::vector<Text> variantNames;  // the design's list of its variants, (variants (variant (name ...)))
     std::vector<KicadNet> nets;
     std::vector<KicadNode> nodes;
-    // Where the first text lies that holds a control character once KiCad's
-    // escapes are undone; npos when none does.
+    // Where, as written, the first control character lies of the first text
+    // (in the order the reader takes them) that holds one once KiCad's
+    // escapes are undone: the reader notes it as it takes the text, or the
+    // text's start where it cannot be seen as written; npos when no text does.
     size_t firstControlAt = std::string_view::npos;
     // What takes each component as it is read; none: they stay in `components`.
     KicadMapping* mapping = nullptr;
@@ -114,13 +106,7 @@ struct KicadNetlist {
     // A text of the file, as it stands at [at, at + size).
     static Text inFile(size_t at, size_t size) { return {static_cast<uint32_t>(at), static_cast<uint32_t>(size)}; }
     // Appends `text` to the decoded texts.
-    Text keep(std::string_view text) {
-        const Text t{static_cast<uint32_t>(decoded_->size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-        decoded_->append(text);
-        return t;
-    }
-    // Notes `value`, a text read at `at` in the file, and hands it on.
-    Text note(Text value, size_t at);
+    Text keep(std::string_view text) { return Text::AppendedTo(*decoded_, text); }
 
 private:
     std::string_view file_;
@@ -148,18 +134,21 @@ std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& net
 // KiCad's unnamed nets become nets without a name (written by their number)
 // unless `kicadNetNames`, when they keep KiCad's name like any other net.
 // Components KiCad keeps off the board (a property "exclude_from_board") are
-// left out, with their pins, and so is a net of no other pins (its
-// `leftOut` is set); a line of `design.readerNotices` says how many.
+// left out, with their pins, and so is a net of no other pins; a line of
+// `design.readerNotices` says how many.
 // With a `variant`, each component takes what that design variant sets:
 // its fields (the value, the footprint, part numbers) and its marks (DNP,
 // off the board, out of the BOM); a name the design has no variant of stops
 // the read with the names it has. Without one, the base design is mapped,
 // and a notice names the variants there are.
+// With `ruleInputs`, what the project's rules need of each net is added to
+// it as the net is mapped, one for each of the design's nets.
 class KicadMapping {
 public:
     // Sets itself as the netlist's mapping.
     KicadMapping(const std::string& path, std::string_view text, KicadNetlist& netlist, Design& design,
-                 bool kicadNetNames = false, std::string variant = {});
+                 bool kicadNetNames = false, std::string variant = {},
+                 std::vector<NetRuleInput>* ruleInputs = nullptr);
     ~KicadMapping();
     KicadMapping(const KicadMapping&) = delete;
     KicadMapping& operator=(const KicadMapping&) = delete;
@@ -215,5 +204,13 @@ std::string UnescapeKicad(std::string_view text);
 // Whether `text` holds a control character as it stands or once KiCad's
 // escapes ("{return}", "{tab}") are undone.
 bool HoldsControlOnceUnescaped(std::string_view text);
+
+// Whether one of KiCad's escapes opens at `text[i]`, a '{': not after a '~',
+// which makes "~{...}" overbar markup.
+inline bool OpensKicadEscape(std::string_view text, size_t i) { return text[i] == '{' && (i == 0 || text[i - 1] != '~'); }
+// Whether KiCad's escape of a control character, "{return}" or "{tab}", opens at `text[i]`.
+inline bool ControlEscapeAt(std::string_view text, size_t i) {
+    return OpensKicadEscape(text, i) && (text.compare(i, 8, "{return}") == 0 || text.compare(i, 5, "{tab}") == 0);
+}
 
 }  // namespace zorvik

@@ -544,12 +544,6 @@ private:
     int version_ = -1;  // net_settings' version; -1: not given
 };
 
-Text Store(Design& design, std::string_view text) {
-    Text t{static_cast<uint32_t>(design.unescaped.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-    design.unescaped.append(text);
-    return t;
-}
-
 // A class a net is in: its rule where the project has one, else the name
 // the netlist gives it.
 struct ClassOf {
@@ -809,13 +803,13 @@ void ApplyProjectRules(const ProjectRules& rules, bool withDefault, const std::v
             const std::string first(names.front().name());
             const std::optional<std::string> safe = ClassSafe(first);
             if (safe && renamed != nullptr) renamed->emplace(first, *safe);
-            design.addProperty(Store(design, "Class"), Store(design, safe ? *safe : first), net.propertyInitials);
+            design.addProperty(design.keep("Class"), design.keep(safe ? *safe : first), net.propertyInitials);
         }
         if (addClearance) {
-            design.addProperty(Store(design, "Clearance"), Store(design, **clearance), net.propertyInitials);
+            design.addProperty(design.keep("Clearance"), design.keep(**clearance), net.propertyInitials);
         }
         if (addTrackWidth) {
-            design.addProperty(Store(design, "Trackwidth"), Store(design, **trackWidth), net.propertyInitials);
+            design.addProperty(design.keep("Trackwidth"), design.keep(**trackWidth), net.propertyInitials);
         }
         net.propertyCount = static_cast<uint32_t>(design.properties.size()) - net.firstProperty;
     }

@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "kicad_netlist.h"
+#include "run/escaped_text.h"
 #include "run/source_fault.h"
 #include "run/text_start.h"
 
@@ -209,6 +210,26 @@ public:
         return false;
     }
     std::optional<SourceFault>& fault() { return fault_; }
+    // Where, in the atom at `at`, the first character lies that becomes a
+    // control character once read: a raw one, "\n" or "\r" in quotes, or
+    // KiCad's {return} or {tab}; `at` when none is seen as written.
+    size_t controlPlace(size_t at) const {
+        const bool quoted = s_[at] == '"';
+        const size_t from = quoted ? at + 1 : at;
+        const std::string_view rest = s_.substr(from);
+        for (size_t i = 0; i < rest.size(); ++i) {
+            const char c = rest[i];
+            if (quoted ? c == '"' : IsDelimiter(c)) break;
+            if (IsControlCharacter(static_cast<unsigned char>(c))) return from + i;
+            if (quoted && c == '\\' && i + 1 < rest.size()) {
+                if (rest[i + 1] == 'n' || rest[i + 1] == 'r') return from + i;
+                if (rest[i + 1] == '"' || rest[i + 1] == '\\') ++i;
+            } else if (c == '{' && ControlEscapeAt(rest, i)) {
+                return from + i;
+            }
+        }
+        return at;
+    }
     // The '(' and ')' of the list closed last.
     size_t lastOpen() const { return lastOpen_; }
     size_t lastClose() const { return lastClose_; }
@@ -231,6 +252,15 @@ private:
     size_t lastOpen_ = 0, lastClose_ = 0;
     std::string scratch_;
     std::optional<SourceFault> fault_;
+};
+
+// A text a record takes from the first list of a name: whether that list
+// was seen, whether its text has been found, the text and its place.
+struct TextSlot {
+    bool seen = false;
+    bool found = false;
+    Text text;
+    size_t at = 0;
 };
 
 // The first text, in the order the texts are taken, that holds a control
@@ -340,12 +370,15 @@ private:
         return text(slot, open);
     }
 
-    void offer(FirstControl& first, const TextSlot& slot) {
-        if (first.at == kNone && slot.found && HoldsControlOnceUnescaped(netlist_.view(slot.text))) first.at = slot.at;
+    // `first` is the place of the first control character of the texts
+    // offered to it, in the order offered.
+    void offer(size_t& first, const TextSlot& slot) {
+        if (first == kNone && slot.found && HoldsControlOnceUnescaped(netlist_.view(slot.text))) {
+            first = cur_.controlPlace(slot.at);
+        }
     }
-    void note(const TextSlot& slot) {
-        if (slot.found) netlist_.note(slot.text, slot.at);
-    }
+    void offer(FirstControl& first, const TextSlot& slot) { offer(first.at, slot); }
+    void note(const TextSlot& slot) { offer(netlist_.firstControlAt, slot); }
     void note(const FirstControl& first) {
         if (netlist_.firstControlAt == kNone) netlist_.firstControlAt = first.at;
     }

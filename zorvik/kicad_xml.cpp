@@ -1,11 +1,17 @@
 // KiCad's XML netlist: <export version="E"> with <design>, <components> and
-// <nets>, read in one pass with no tree. The pass holds the file to XML's
-// rules as it goes and stops at the first fault, with its place and words:
-// markup that breaks, a character reference to a character XML does not
-// allow, a '<' in an attribute value, an attribute given twice, text or a
-// second element beside the root. A file whose root is another element is
-// read to its end for faults of the markup first, and then named as no
-// netlist.
+// <nets>, read in one pass with no tree. A small cursor walks the markup
+// (the next start tag, end tag or run of text of the open element) and holds
+// the file to XML's rules as it goes, stopping at the first fault with its
+// place and words: markup that breaks, a character reference to a character
+// XML does not allow, a '<' in an attribute value, an attribute given twice,
+// text or a second element beside the root. A file whose root is another
+// element is read to its end for faults of the markup first, and then named
+// as no netlist.
+//
+// Each kind of record is read by one function that knows which elements and
+// attributes it holds and hands their texts straight to the record; the
+// elements that mean nothing here are only checked. Where a record holds an
+// element of a name twice, the first counts, as in the s-expression form.
 //
 // What it reads from a well-formed file it reads as XML defines it: the
 // five named references and the numbered ones undone (any other "&name;"
@@ -18,17 +24,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "kicad_netlist.h"
+#include "run/escaped_text.h"
 #include "run/source_fault.h"
 #include "run/text_start.h"
 #include "xml_references.h"
 
 namespace zorvik {
 namespace {
-
 constexpr size_t kNone = std::string_view::npos;
 
 // Bytes by what they may be: XML's white space, the first byte of a name,
@@ -87,47 +94,69 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
 }
 
-// What an element is to the netlist, from its parent's role and its name.
-enum class Role : uint8_t {
-    Document, Skip, Export, Design, Sheet, TitleBlock, Comment, Components, Comp, Fields, Field, Property, Nets, Net,
-    Node,
-    // KiCad 10's design variants: the design's list, and what each sets on a component.
-    DesignVariants, DesignVariant, Variants, Variant, VariantFields, VariantField, VariantProperty,
-    Text,  // an element whose text a record takes
-};
-
 struct Attribute {
     std::string_view name;  // in the file
     uint32_t start = 0, end = 0;  // the value, inside its quotes
     bool plain = false;  // nothing in it changes when it is read: no reference, tab or line end
 };
 
-// An element whose end tag is still to come.
-struct OpenElement {
-    uint32_t nameAt = 0;  // its name, just past its '<'
-    uint32_t nameSize = 0;
-    Role role = Role::Skip;
-    TextSlot* slot = nullptr;  // what takes its text, if anything
+// A start tag as the cursor read it.
+struct Tag {
+    std::string_view name;
+    size_t nameAt = 0;   // its name, just past its '<'
+    bool empty = false;  // "<name/>": it has no content and no end tag
 };
 
-class XmlReader {
-public:
-    XmlReader(std::string_view text, KicadNetlist& netlist) : s_(text), netlist_(netlist) {}
+// A run of an element's text: [start, end) as it stands in the file.
+struct Run {
+    size_t start = 0, end = 0;
+    bool cdata = false;  // a CDATA section's content
+};
 
-    std::optional<SourceFault> read();
+// The markup of the file in its order, and the faults of its grammar. It
+// knows nothing of what an element means, but for the name the root must
+// have: a document of another root is read for its markup only.
+class Cursor {
+public:
+    Cursor(std::string_view text, std::string_view root) : s_(text), root_(root) { pos_ = ByteOrderMarkLength(s_); }
+
+    enum class Item { Element, Close, Text, End };
+
+    // The next item of the open element, or beside the root: a start tag
+    // (tag()), the end tag of the open element, a run of text (run()) when
+    // `text` is wanted, or the end of the file; comments, instructions and
+    // the document type are passed over, and text that is not wanted, or
+    // stands beside the root, is only checked.
+    bool next(Item& item, bool text = false);
+    const Tag& tag() const { return tag_; }
+    const Run& run() const { return run_; }
+    // The attribute `name` of the last start tag; null when it has none.
+    const Attribute* find(std::string_view name) const {
+        for (const Attribute& a : attributes_) {
+            if (SameName(a.name, name)) return &a;
+        }
+        return nullptr;
+    }
+
+    bool expectedAtEnd(const std::string& what) { return expected(s_.size(), "end of file", what, "is the file cut short?"); }
+    std::optional<SourceFault>& fault() { return fault_; }
 
 private:
-    // --- faults ---
-    bool fault(size_t at, std::string words) {
+    // An element whose end tag is still to come.
+    struct OpenElement {
+        uint32_t nameAt = 0;  // its name, just past its '<'
+        uint32_t nameSize = 0;
+    };
+
+    bool fail(size_t at, std::string words) {
         fault_ = FaultAt(s_, at, std::move(words));
         return false;
     }
     bool expected(size_t at, const std::string& found, const std::string& what, const std::string& hint = {}) {
         std::string words = "malformed XML: found " + found + ", expected " + what;
         if (!hint.empty()) words += "; " + hint;
-        return fault(at, std::move(words));
+        return fail(at, std::move(words));
     }
-    bool expectedAtEnd(const std::string& what) { return expected(s_.size(), "end of file", what, "is the file cut short?"); }
     std::string placeWords(size_t at) const {
         const TextPlace p = PlaceOf(s_, at);
         return std::to_string(p.line) + ":" + std::to_string(p.column);
@@ -155,108 +184,88 @@ private:
         const std::string name(nameOf(e));
         return "'</" + name + ">' to close the <" + name + "> at " + placeWords(e.nameAt - 1);
     }
+    std::string besideRoot() const {
+        return rootEnded_ ? "malformed XML: text after the root element" : "malformed XML: text outside the root element";
+    }
 
-    // --- the markup ---
     bool reference(size_t& at);
     bool characters();
-    bool markup();
     bool skipPast(std::string_view close, size_t open, const std::string& what);
-    bool declaration(size_t open);
     bool instruction(size_t open);
+    bool declaration(size_t open, bool& cdata);
     bool doctype(size_t open);
     bool startTag(size_t open);
     bool attributeValue(Attribute& a, size_t attributeAt);
     bool twice(std::string_view tag);
     bool endTag(size_t open);
 
-    // --- the netlist ---
-    // A text of the file as XML reads it: references undone, line ends LF;
-    // in an attribute, each tab and line end a blank (a CR LF one blank).
-    Text value(size_t start, size_t end, bool attribute);
-    Text cdata(size_t start, size_t end);
-    const Attribute* find(std::string_view name) const {
-        for (const Attribute& a : attributes_) {
-            if (SameName(a.name, name)) return &a;
-        }
-        return nullptr;
-    }
-    Text attribute(std::string_view name) {
-        const Attribute* a = find(name);
-        return a == nullptr ? Text{} : valueOf(*a);
-    }
-    Text valueOf(const Attribute& a) {
-        return a.plain ? KicadNetlist::inFile(a.start, a.end - a.start) : value(a.start, a.end, true);
-    }
-    // The attribute `name` as a text, noted in `first` in the order read.
-    Text take(std::string_view name, size_t& first) {
-        const Attribute* a = find(name);
-        if (a == nullptr) return {};
-        const Text t = valueOf(*a);
-        offer(first, t, a->start);
-        return t;
-    }
-    void offer(size_t& first, Text t, size_t at) {
-        if (first == kNone && t.length() > 0 && HoldsControlOnceUnescaped(netlist_.view(t))) first = at;
-    }
-    static void order(size_t& first, size_t next) {
-        if (first == kNone) first = next;
-    }
-    TextSlot* textSlot(Role parent, std::string_view name);
-    void begin(OpenElement& e, std::string_view name, size_t nameAt);
-    void end(const OpenElement& e);
-
     std::string_view s_;
-    KicadNetlist& netlist_;
+    std::string_view root_;
     size_t pos_ = 0;
     std::optional<SourceFault> fault_;
     std::vector<OpenElement> open_;
     std::vector<Attribute> attributes_;
     std::unordered_map<std::string_view, size_t> names_;  // of a tag of many attributes
+    Tag tag_;
+    Run run_;
     bool rootSeen_ = false, rootEnded_ = false;
-    std::optional<SourceFault> notANetlist_;  // the root is another element
-
-    // The records being read.
-    bool designSeen_ = false, componentsSeen_ = false, netsSeen_ = false;
-    bool haveSheet_ = false, rootFound_ = false, blockSeen_ = false;
-    TextSlot title_[5];  // title, date, rev, company, source, of the sheet being read
-    Text comments_[4];
-    size_t commentControl_ = kNone;
-    bool chosen_ = false;  // the sheet being read is the one that counts, so far
-    TextSlot chosenTitle_[5];
-    Text chosenComment_[4];
-    size_t chosenCommentControl_ = kNone;
-    size_t titleControl_ = kNone, componentControl_ = kNone, netControl_ = kNone;
-    KicadComponent comp_;
-    TextSlot value_, footprint_;
-    size_t compControl_ = kNone, fieldControl_ = kNone, propertyControl_ = kNone;
-    bool fieldsSeen_ = false;
-    Text ref_;
-    Text fieldName_;
-    TextSlot fieldText_;
-    Text variantName_;  // of the component's variant being read
-    Text variantFieldName_;
-    TextSlot variantFieldText_;
-    size_t variantControl_ = kNone;
-    KicadNet net_;
-    size_t netNameControl_ = kNone, nodeControl_ = kNone;
-    TextSlot designSource_;  // the root schematic the design names
+    bool checkTwice_ = true;  // the root is the one wanted
 };
+
+bool Cursor::next(Item& item, bool text) {
+    while (pos_ < s_.size()) {
+        if (s_[pos_] != '<') {
+            const size_t start = pos_;
+            if (!characters()) return false;
+            if (!text || open_.empty()) continue;
+            run_ = {start, pos_, false};
+            item = Item::Text;
+            return true;
+        }
+        const size_t open = pos_++;
+        if (atEnd()) return rootEnded_ ? fail(open + 1, "malformed XML: a second root element")
+                                       : expectedAtEnd("a tag name, '/', '?' or '!'");
+        const char c = s_[pos_];
+        if (c == '?') {
+            if (!instruction(open)) return false;
+            continue;
+        }
+        if (c == '!') {
+            bool cdata = false;
+            if (!declaration(open, cdata)) return false;
+            if (!cdata || !text) continue;
+            item = Item::Text;
+            return true;
+        }
+        if (c == '/') {
+            item = Item::Close;
+            return endTag(open);
+        }
+        if (rootEnded_) return fail(open + 1, "malformed XML: a second root element");
+        if (!IsNameStart(c)) return expected(pos_, found(pos_), "a tag name after '<'", "a '<' in text is written &lt;");
+        item = Item::Element;
+        return startTag(open);
+    }
+    if (!open_.empty()) return expectedAtEnd(toClose(open_.back()));
+    item = Item::End;
+    return true;
+}
 
 // The numbered reference at `at`, which must name a character XML allows;
 // `at` moves past it.
-bool XmlReader::reference(size_t& at) {
+bool Cursor::reference(size_t& at) {
     uint32_t code = 0;
     const size_t length = NumberedReference(s_.substr(at), code);
-    if (length == 0) return fault(at, "malformed XML: a character reference is not a number ended by ';'");
+    if (length == 0) return fail(at, "malformed XML: a character reference is not a number ended by ';'");
     if (!XmlAllows(code)) {
-        return fault(at, "malformed XML: " + std::string(s_.substr(at, length)) + " refers to a character XML does not allow");
+        return fail(at, "malformed XML: " + std::string(s_.substr(at, length)) + " refers to a character XML does not allow");
     }
     at += length;
     return true;
 }
 
-// Character data from pos_ to the next '<'.
-bool XmlReader::characters() {
+// Character data from pos_ to the next '<', its references checked.
+bool Cursor::characters() {
     const size_t start = pos_;
     size_t lt = s_.find('<', pos_);
     if (lt == kNone) lt = s_.size();
@@ -268,8 +277,7 @@ bool XmlReader::characters() {
                 continue;
             }
             if (s_.compare(i, 2, "&#") == 0 && !reference(i)) return false;
-            return fault(i, rootEnded_ ? "malformed XML: text after the root element"
-                                       : "malformed XML: text outside the root element");
+            return fail(i, besideRoot());
         }
         pos_ = lt;
         return true;
@@ -282,67 +290,39 @@ bool XmlReader::characters() {
             if (!reference(at)) return false;
         }
     }
-    if (TextSlot* slot = open_.back().slot; slot != nullptr && !slot->found) {
-        size_t first = start;
-        while (first < lt && IsSpace(s_[first])) ++first;
-        if (first < lt) {  // white space alone is no text
-            slot->found = true;
-            slot->text = value(start, lt, false);
-            slot->at = start;
-        }
-    }
     return true;
 }
 
-bool XmlReader::skipPast(std::string_view close, size_t open, const std::string& what) {
+bool Cursor::skipPast(std::string_view close, size_t open, const std::string& what) {
     const size_t at = s_.find(close, pos_);
     if (at == kNone) return expectedAtEnd(what + placeWords(open));
     pos_ = at + close.size();
     return true;
 }
 
-// The markup at pos_, a '<'.
-bool XmlReader::markup() {
-    const size_t open = pos_++;
-    if (atEnd()) return rootEnded_ ? fault(open + 1, "malformed XML: a second root element")
-                                   : expectedAtEnd("a tag name, '/', '?' or '!'");
-    const char c = s_[pos_];
-    if (c == '?') return instruction(open);
-    if (c == '!') return declaration(open);
-    if (c == '/') return endTag(open);
-    if (rootEnded_) return fault(open + 1, "malformed XML: a second root element");
-    if (IsNameStart(c)) return startTag(open);
-    return expected(pos_, found(pos_), "a tag name after '<'", "a '<' in text is written &lt;");
-}
-
 // A processing instruction, the XML declaration among them: a name, then
 // anything up to "?>".
-bool XmlReader::instruction(size_t open) {
+bool Cursor::instruction(size_t open) {
     ++pos_;  // '?'
     if (atEnd()) return expectedAtEnd("'?>' to close the '<?' at " + placeWords(open));
     if (!IsNameStart(s_[pos_])) return expected(pos_, found(pos_), "a name after '<?'");
     return skipPast("?>", open, "'?>' to close the '<?' at ");
 }
 
-// "<!--", "<![CDATA[" or "<!DOCTYPE" at `open`.
-bool XmlReader::declaration(size_t open) {
+// "<!--", "<![CDATA[" or "<!DOCTYPE" at `open`; a CDATA section becomes
+// the run of text, and sets `cdata`.
+bool Cursor::declaration(size_t open, bool& cdata) {
     const std::string_view rest = s_.substr(pos_);
     if (rest.starts_with("!--")) {
         pos_ += 3;
         return skipPast("-->", open, "'-->' to close the comment at ");
     }
     if (rest.starts_with("![CDATA[")) {
-        if (open_.empty()) {
-            return fault(open, rootEnded_ ? "malformed XML: text after the root element"
-                                          : "malformed XML: text outside the root element");
-        }
+        if (open_.empty()) return fail(open, besideRoot());
         const size_t start = pos_ += 8;
         if (!skipPast("]]>", open, "']]>' to close the CDATA section at ")) return false;
-        if (TextSlot* slot = open_.back().slot; slot != nullptr && !slot->found) {
-            slot->found = true;
-            slot->text = cdata(start, pos_ - 3);
-            slot->at = start;
-        }
+        run_ = {start, pos_ - 3, true};
+        cdata = true;
         return true;
     }
     if (rest.starts_with("!DOCTYPE")) {
@@ -358,7 +338,7 @@ bool XmlReader::declaration(size_t open) {
 // A document type, before the root: up to the '>' that closes it, past the
 // declarations, quoted texts, comments, instructions and ignored sections
 // inside it.
-bool XmlReader::doctype(size_t open) {
+bool Cursor::doctype(size_t open) {
     const auto cut = [&] { return expectedAtEnd("'>' to close the <!DOCTYPE at " + placeWords(open)); };
     const auto past = [&](std::string_view close, size_t from) {
         const size_t at = s_.find(close, from);
@@ -411,7 +391,7 @@ bool XmlReader::doctype(size_t open) {
     return cut();
 }
 
-bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
+bool Cursor::attributeValue(Attribute& a, size_t attributeAt) {
     const char quote = s_[pos_];
     a.start = static_cast<uint32_t>(pos_ + 1);
     // One pass to the closing quote: a '<' is a fault, every character
@@ -424,7 +404,7 @@ bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
         if (!(kKinds[static_cast<unsigned char>(c)] & kInValue)) continue;
         if (c == quote) break;
         if (c == '<') {
-            return fault(i, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
+            return fail(i, "malformed XML: found '<' in the value of attribute " + std::string(a.name) +
                                 "; a '<' in a value is written &lt;");
         }
         if (c == '&' && i + 1 < s_.size() && s_[i + 1] == '#') {
@@ -445,7 +425,7 @@ bool XmlReader::attributeValue(Attribute& a, size_t attributeAt) {
 
 // Of the names given twice in the tag, the one given first, named at its
 // second place.
-bool XmlReader::twice(std::string_view tag) {
+bool Cursor::twice(std::string_view tag) {
     const size_t n = attributes_.size();
     size_t firstOfTwice = kNone, secondAt = 0;
     if (n <= 8) {
@@ -471,10 +451,10 @@ bool XmlReader::twice(std::string_view tag) {
     }
     if (firstOfTwice == kNone) return true;
     const Attribute& a = attributes_[secondAt];
-    return fault(static_cast<size_t>(a.name.data() - s_.data()), "malformed XML: attribute \"" + std::string(a.name) + "\" given twice in <" + std::string(tag) + ">");
+    return fail(static_cast<size_t>(a.name.data() - s_.data()), "malformed XML: attribute \"" + std::string(a.name) + "\" given twice in <" + std::string(tag) + ">");
 }
 
-bool XmlReader::startTag(size_t open) {
+bool Cursor::startTag(size_t open) {
     const size_t nameAt = pos_;
     skipName();
     const std::string_view tag = s_.substr(nameAt, pos_ - nameAt);
@@ -519,39 +499,26 @@ bool XmlReader::startTag(size_t open) {
     }
     if (open_.empty() && !rootSeen_) {
         rootSeen_ = true;
-        if (tag != "export") {
-            notANetlist_ = FaultAt(s_, nameAt, "not a KiCad netlist: the root element is <" + std::string(tag) +
-                                                   ">, expected <export>");
-        }
+        checkTwice_ = tag == root_;
     }
-    if (!notANetlist_ && !twice(tag)) return false;
-    OpenElement e;
-    e.nameAt = static_cast<uint32_t>(nameAt);
-    e.nameSize = static_cast<uint32_t>(tag.size());
-    if (notANetlist_) {
-        e.role = Role::Skip;
-    } else {
-        begin(e, tag, nameAt);
-    }
+    if (checkTwice_ && !twice(tag)) return false;
+    tag_ = {tag, nameAt, empty};
     if (empty) {
-        end(e);
         rootEnded_ = open_.empty();
     } else {
-        open_.push_back(e);
+        open_.push_back({static_cast<uint32_t>(nameAt), static_cast<uint32_t>(tag.size())});
     }
     return true;
 }
 
-bool XmlReader::endTag(size_t open) {
+bool Cursor::endTag(size_t open) {
     ++pos_;  // '/'
     // As it mostly stands: the open element's name and '>'.
     if (!open_.empty()) {
         const std::string_view name = nameOf(open_.back());
         if (s_.compare(pos_, name.size(), name) == 0 && pos_ + name.size() < s_.size() && s_[pos_ + name.size()] == '>') {
             pos_ += name.size() + 1;
-            const OpenElement e = open_.back();
             open_.pop_back();
-            if (!notANetlist_) end(e);
             rootEnded_ = open_.empty();
             return true;
         }
@@ -570,14 +537,376 @@ bool XmlReader::endTag(size_t open) {
     if (atEnd()) return expectedAtEnd("'>' to close the end tag </" + std::string(tag));
     if (s_[pos_] != '>') return expected(pos_, found(pos_), "'>' to close the end tag </" + std::string(tag));
     ++pos_;
-    const OpenElement e = open_.back();
     open_.pop_back();
-    if (!notANetlist_) end(e);
     rootEnded_ = open_.empty();
     return true;
 }
 
-Text XmlReader::value(size_t start, size_t end, bool attribute) {
+// Where a text stands in the file, which says how XML reads it.
+enum class Form : uint8_t { Attribute, Content, Cdata };
+
+// The text a record takes from an element: whether an element of the name
+// was seen, whether its text was found, the text and where it stands.
+struct ElementText {
+    bool seen = false;
+    bool found = false;
+    Text text;
+    Run run;
+};
+
+// One function per kind of record; each is called with the record's start
+// tag, reads its attributes first and then its content to its end tag.
+class Reader {
+public:
+    Reader(std::string_view text, KicadNetlist& netlist) : s_(text), cur_(text, "export"), netlist_(netlist) {}
+
+    std::optional<SourceFault> read() {
+        Cursor::Item item = Cursor::Item::End;
+        do {
+            if (!cur_.next(item)) return cur_.fault();
+        } while (item != Cursor::Item::Element && item != Cursor::Item::End);
+        if (item == Cursor::Item::End) {
+            cur_.expectedAtEnd("an element such as <export>");
+            return cur_.fault();
+        }
+        const Tag root = cur_.tag();
+        const bool netlist = root.name == "export";
+        if (!(netlist ? exportElement(root) : skip(root))) return cur_.fault();
+        do {
+            if (!cur_.next(item)) return cur_.fault();
+        } while (item != Cursor::Item::End);
+        if (!netlist) {
+            return FaultAt(s_, root.nameAt,
+                           "not a KiCad netlist: the root element is <" + std::string(root.name) + ">, expected <export>");
+        }
+        return std::nullopt;
+    }
+
+private:
+    // The content of the element that `tag` opened, to its end tag:
+    // `onElement(tag)` reads each element in it, `onRun` sees each run of text.
+    template <typename OnElement, typename OnRun>
+    bool content(const Tag& tag, OnElement onElement, OnRun onRun) {
+        if (tag.empty) return true;
+        for (;;) {
+            Cursor::Item item = Cursor::Item::End;
+            if (!cur_.next(item, !std::is_same_v<OnRun, std::nullptr_t>)) return false;
+            switch (item) {
+                case Cursor::Item::Close: return true;
+                case Cursor::Item::Element: {
+                    const Tag inner = cur_.tag();  // a copy: the next tag overwrites the cursor's
+                    if (!onElement(inner)) return false;
+                    break;
+                }
+                case Cursor::Item::Text:
+                    if constexpr (!std::is_same_v<OnRun, std::nullptr_t>) onRun(cur_.run());
+                    break;
+                case Cursor::Item::End: return false;  // the cursor has told the element is not closed
+            }
+        }
+    }
+    // The elements in the element that `tag` opened; its text means nothing.
+    template <typename OnElement>
+    bool elements(const Tag& tag, OnElement onElement) {
+        return content(tag, onElement, nullptr);
+    }
+    // The rest of the element that `tag` opened, which nothing takes.
+    bool skip(const Tag& tag) {
+        if (tag.empty) return true;
+        for (size_t depth = 1;;) {
+            Cursor::Item item = Cursor::Item::End;
+            if (!cur_.next(item)) return false;
+            if (item == Cursor::Item::Element && !cur_.tag().empty) ++depth;
+            if (item == Cursor::Item::Close && --depth == 0) return true;
+        }
+    }
+    // The text of the element that `tag` opened into `text`.
+    bool textOf(const Tag& tag, ElementText& text) {
+        return content(
+            tag, [&](const Tag& inner) { return skip(inner); },
+            [&](const Run& run) {
+                if (text.found) return;
+                if (!run.cdata) {
+                    size_t first = run.start;
+                    while (first < run.end && IsSpace(s_[first])) ++first;
+                    if (first == run.end) return;  // white space alone is no text
+                }
+                text.found = true;
+                text.text = run.cdata ? cdata(run.start, run.end) : value(run.start, run.end, false);
+                text.run = run;
+            });
+    }
+    // The first element of a name gives the record its text; a later one is only checked.
+    bool take(ElementText& text, const Tag& tag) {
+        if (text.seen) return skip(tag);
+        text.seen = true;
+        return textOf(tag, text);
+    }
+
+    // A text of the file as XML reads it: references undone, line ends LF;
+    // in an attribute, each tab and line end a blank (a CR LF one blank).
+    Text value(size_t start, size_t end, bool attribute);
+    Text cdata(size_t start, size_t end);
+    Text valueOf(const Attribute& a) {
+        return a.plain ? KicadNetlist::inFile(a.start, a.end - a.start) : value(a.start, a.end, true);
+    }
+    // The attribute `name` of the tag just read, as a text.
+    Text attribute(std::string_view name) {
+        const Attribute* a = cur_.find(name);
+        return a == nullptr ? Text{} : valueOf(*a);
+    }
+    // The attribute `name` as a text, offered to `first`.
+    Text take(std::string_view name, size_t& first) {
+        const Attribute* a = cur_.find(name);
+        if (a == nullptr) return {};
+        const Text t = valueOf(*a);
+        offer(first, t, a->start, a->end, Form::Attribute);
+        return t;
+    }
+
+    // `first` is the place of the first control character of the texts
+    // offered to it, in the order offered.
+    void offer(size_t& first, Text t, size_t start, size_t end, Form form) {
+        if (first == kNone && t.length() > 0 && HoldsControlOnceUnescaped(netlist_.view(t))) {
+            first = controlPlace(start, end, form);
+        }
+    }
+    void offer(size_t& first, const ElementText& text) {
+        if (text.found) offer(first, text.text, text.run.start, text.run.end, text.run.cdata ? Form::Cdata : Form::Content);
+    }
+    static void order(size_t& first, size_t next) {
+        if (first == kNone) first = next;
+    }
+    size_t controlPlace(size_t start, size_t end, Form form) const;
+
+    bool exportElement(const Tag& root) {
+        bool designSeen = false, componentsSeen = false, netsSeen = false;
+        size_t titleControl = kNone, componentControl = kNone, netControl = kNone;
+        const bool ok = elements(root, [&](const Tag& tag) {
+            if (tag.name == "design" && !designSeen) {
+                designSeen = true;
+                return design(tag, titleControl);
+            }
+            if (tag.name == "components" && !componentsSeen) {
+                componentsSeen = true;
+                return components(tag, componentControl);
+            }
+            if (tag.name == "nets" && !netsSeen) {
+                netsSeen = true;
+                return nets(tag, netControl);
+            }
+            if (tag.name == "variants") return designVariants(tag);
+            return skip(tag);
+        });
+        if (!ok) return false;
+        // The title block's texts are offered first, then the components', then the nets'.
+        order(netlist_.firstControlAt, titleControl);
+        order(netlist_.firstControlAt, componentControl);
+        order(netlist_.firstControlAt, netControl);
+        return true;
+    }
+
+    // KiCad 10's list of the design's variants: <variants><variant name="H0"/></variants>.
+    bool designVariants(const Tag& tag) {
+        return elements(tag, [&](const Tag& variant) {
+            if (variant.name == "variant" && cur_.find("name") != nullptr) netlist_.variantNames.push_back(attribute("name"));
+            return skip(variant);
+        });
+    }
+
+    // What a sheet gives the title block.
+    struct SheetTexts {
+        ElementText title[5];  // title, date, rev, company, source
+        Text comments[4];
+        size_t commentControl = kNone;
+    };
+
+    // <design><source/><sheet number="1" name="/"><title_block/></sheet>...:
+    // the title block of the root sheet, number 1 (named "/"), or without
+    // one of the first sheet.
+    bool design(const Tag& tag, size_t& control) {
+        ElementText source;
+        SheetTexts chosen;
+        bool haveSheet = false, rootFound = false;
+        const bool ok = elements(tag, [&](const Tag& inner) {
+            if (inner.name == "sheet" && !rootFound) {
+                const bool root = netlist_.view(attribute("number")) == "1" || netlist_.view(attribute("name")) == "/";
+                if (haveSheet && !root) return skip(inner);
+                haveSheet = true;
+                rootFound = root;
+                chosen = SheetTexts{};
+                return sheet(inner, chosen);
+            }
+            if (inner.name == "source") return take(source, inner);
+            return skip(inner);
+        });
+        if (!ok) return false;
+        for (const ElementText& t : chosen.title) offer(control, t);
+        order(control, chosen.commentControl);
+        Text* const fields[] = {&netlist_.title, &netlist_.date, &netlist_.rev, &netlist_.company, &netlist_.source};
+        for (int i = 0; i < 5; ++i) *fields[i] = chosen.title[i].text;
+        for (int i = 0; i < 4; ++i) netlist_.comments[i] = chosen.comments[i];
+        netlist_.designSource = source.text;
+        return true;
+    }
+
+    bool sheet(const Tag& tag, SheetTexts& texts) {
+        bool blockSeen = false;
+        return elements(tag, [&](const Tag& inner) {
+            if (inner.name != "title_block" || blockSeen) return skip(inner);
+            blockSeen = true;
+            return titleBlock(inner, texts);
+        });
+    }
+
+    bool titleBlock(const Tag& tag, SheetTexts& texts) {
+        static constexpr std::string_view kNames[] = {"title", "date", "rev", "company", "source"};
+        return elements(tag, [&](const Tag& inner) {
+            if (inner.name == "comment") return comment(inner, texts);
+            for (int i = 0; i < 5; ++i) {
+                if (inner.name == kNames[i]) return take(texts.title[i], inner);
+            }
+            return skip(inner);
+        });
+    }
+
+    // <comment number="1" value="..."/>
+    bool comment(const Tag& tag, SheetTexts& texts) {
+        const std::string_view digits = netlist_.view(attribute("number"));
+        if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '4') {
+            texts.comments[digits[0] - '1'] = take("value", texts.commentControl);
+        }
+        return skip(tag);
+    }
+
+    bool components(const Tag& tag, size_t& control) {
+        return elements(tag, [&](const Tag& inner) { return inner.name == "comp" ? comp(inner, control) : skip(inner); });
+    }
+
+    // <comp ref="R1"><value/><footprint/><fields/><property/>...<variants/></comp>
+    bool comp(const Tag& tag, size_t& componentControl) {
+        KicadComponent c;
+        c.firstField = static_cast<uint32_t>(netlist_.fields.size());
+        c.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
+        c.firstVariantValue = static_cast<uint32_t>(netlist_.variantValues.size());
+        size_t control = kNone;
+        c.ref = take("ref", control);
+        c.at = static_cast<uint32_t>(c.ref.length() > 0 ? cur_.find("ref")->start : tag.nameAt);
+        ElementText value, footprint;
+        bool fieldsSeen = false;
+        size_t fieldControl = kNone, propertyControl = kNone, variantControl = kNone;
+        const bool ok = elements(tag, [&](const Tag& inner) {
+            if (inner.name == "fields" && !fieldsSeen) {
+                fieldsSeen = true;
+                return elements(inner, [&](const Tag& f) { return f.name == "field" ? field(f, fieldControl) : skip(f); });
+            }
+            if (inner.name == "property") return property(inner, propertyControl);
+            if (inner.name == "variants") return variants(inner, variantControl);
+            if (inner.name == "value") return take(value, inner);
+            if (inner.name == "footprint") return take(footprint, inner);
+            return skip(inner);
+        });
+        if (!ok) return false;
+        c.value = value.text;
+        c.footprint = footprint.text;
+        c.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - c.firstField;
+        c.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - c.firstProperty;
+        c.variantValueCount = static_cast<uint32_t>(netlist_.variantValues.size()) - c.firstVariantValue;
+        offer(control, value);
+        offer(control, footprint);
+        order(control, fieldControl);
+        order(control, propertyControl);
+        order(control, variantControl);
+        order(componentControl, control);
+        netlist_.addComponent(c);
+        return true;
+    }
+
+    // <field name="MPN">X7R</field>
+    bool field(const Tag& tag, size_t& control) {
+        const Text name = take("name", control);
+        ElementText text;
+        if (!textOf(tag, text)) return false;
+        netlist_.fields.push_back({name, text.text});
+        offer(control, text);
+        return true;
+    }
+
+    // <property name="Sheetname" value="Root"/>
+    bool property(const Tag& tag, size_t& control) {
+        const Text name = take("name", control);
+        const Text value = take("value", control);
+        netlist_.properties.push_back({name, value});
+        return skip(tag);
+    }
+
+    // A component's variants, KiCad 10: <variants><variant name="H0">
+    // <property name="dnp" value="1"/><fields><field name="MPN">X</field></fields></variant></variants>.
+    bool variants(const Tag& tag, size_t& control) {
+        return elements(tag, [&](const Tag& inner) { return inner.name == "variant" ? variant(inner, control) : skip(inner); });
+    }
+    bool variant(const Tag& tag, size_t& control) {
+        const Text variant = take("name", control);
+        return elements(tag, [&](const Tag& inner) {
+            if (inner.name == "property") {
+                const Text name = take("name", control);
+                const Text value = take("value", control);
+                netlist_.variantValues.push_back({variant, name, value, false});
+                return skip(inner);
+            }
+            if (inner.name != "fields") return skip(inner);
+            return elements(inner, [&](const Tag& f) {
+                if (f.name != "field") return skip(f);
+                const Text name = take("name", control);
+                ElementText text;
+                if (!textOf(f, text)) return false;
+                netlist_.variantValues.push_back({variant, name, text.text, true});
+                offer(control, text);
+                return true;
+            });
+        });
+    }
+
+    bool nets(const Tag& tag, size_t& control) {
+        return elements(tag, [&](const Tag& inner) { return inner.name == "net" ? net(inner, control) : skip(inner); });
+    }
+
+    // <net code="1" name="GND" class="Power"><node/>...</net>
+    bool net(const Tag& tag, size_t& netControl) {
+        KicadNet n;
+        n.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
+        const Attribute* code = cur_.find("code");
+        n.hasCode = code != nullptr;
+        if (code != nullptr) n.code = valueOf(*code);
+        n.codeAt = static_cast<uint32_t>(code != nullptr ? code->start : tag.nameAt);
+        size_t control = kNone;
+        n.name = take("name", control);
+        n.netClass = take("class", control);
+        const bool ok = elements(tag, [&](const Tag& inner) { return inner.name == "node" ? node(inner, control) : skip(inner); });
+        if (!ok) return false;
+        n.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - n.firstNode;
+        order(netControl, control);
+        netlist_.nets.push_back(n);
+        return true;
+    }
+
+    // <node ref="R1" pin="1" pinfunction="A" pintype="passive"/>
+    bool node(const Tag& tag, size_t& control) {
+        KicadNode node;
+        node.ref = take("ref", control);
+        node.pin = take("pin", control);
+        node.pinfunction = take("pinfunction", control);
+        node.type = KicadPinType(netlist_.view(attribute("pintype")));
+        netlist_.nodes.push_back(node);
+        return skip(tag);
+    }
+
+    std::string_view s_;
+    Cursor cur_;
+    KicadNetlist& netlist_;
+};
+
+Text Reader::value(size_t start, size_t end, bool attribute) {
     const std::string_view raw = s_.substr(start, end - start);
     size_t special = 0;
     for (; special < raw.size(); ++special) {
@@ -614,7 +943,7 @@ Text XmlReader::value(size_t start, size_t end, bool attribute) {
 }
 
 // A CDATA section's text: only its line ends change.
-Text XmlReader::cdata(size_t start, size_t end) {
+Text Reader::cdata(size_t start, size_t end) {
     const std::string_view raw = s_.substr(start, end - start);
     if (raw.find('\r') == kNone) return KicadNetlist::inFile(start, raw.size());
     std::string plain;
@@ -629,258 +958,32 @@ Text XmlReader::cdata(size_t start, size_t end) {
     return netlist_.keep(plain);
 }
 
-TextSlot* XmlReader::textSlot(Role parent, std::string_view name) {
-    if (parent == Role::Design && name == "source") return &designSource_;
-    if (parent == Role::TitleBlock) {
-        static constexpr std::string_view kNames[] = {"title", "date", "rev", "company", "source"};
-        for (int i = 0; i < 5; ++i) {
-            if (name == kNames[i]) return &title_[i];
+// Where, in the text at [start, end) of the file, the first character lies
+// that becomes a control character once read: a raw one (but a tab or line
+// end in an attribute, which is read as a blank), a numbered reference to
+// one, or KiCad's {return} or {tab}. `start` when none is seen as written.
+size_t Reader::controlPlace(size_t start, size_t end, Form form) const {
+    const std::string_view text = s_.substr(start, end - start);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (IsControlCharacter(c)) {
+            if (form == Form::Attribute && (c == '\t' || c == '\n' || c == '\r')) continue;
+            return start + i;
         }
+        uint32_t code = 0;
+        if (c == '&' && form != Form::Cdata && text.compare(i, 2, "&#") == 0 && NumberedReference(text.substr(i), code) != 0 &&
+            code < 0x80 && IsControlCharacter(static_cast<unsigned char>(code))) {
+            return start + i;
+        }
+        if (c == '{' && ControlEscapeAt(text, i)) return start + i;
     }
-    if (parent == Role::Comp) {
-        if (name == "value") return &value_;
-        if (name == "footprint") return &footprint_;
-    }
-    return nullptr;
-}
-
-// An element opens: its role, from its parent's and its name, and what its
-// start tag gives the record being read.
-void XmlReader::begin(OpenElement& e, std::string_view name, size_t nameAt) {
-    const Role parent = open_.empty() ? Role::Document : open_.back().role;
-    Role role = Role::Skip;
-    switch (parent) {
-        case Role::Document:
-            role = Role::Export;
-            break;
-        case Role::Export:
-            if (name == "design" && !designSeen_) role = Role::Design, designSeen_ = true;
-            if (name == "components" && !componentsSeen_) role = Role::Components, componentsSeen_ = true;
-            if (name == "nets" && !netsSeen_) role = Role::Nets, netsSeen_ = true;
-            if (name == "variants") role = Role::DesignVariants;
-            break;
-        case Role::DesignVariants:
-            if (name == "variant") role = Role::DesignVariant;
-            break;
-        case Role::Variants:
-            if (name == "variant") role = Role::Variant;
-            break;
-        case Role::Variant:
-            if (name == "property") role = Role::VariantProperty;
-            if (name == "fields") role = Role::VariantFields;
-            break;
-        case Role::VariantFields:
-            if (name == "field") role = Role::VariantField;
-            break;
-        case Role::Design:
-            if (name == "sheet" && !rootFound_) role = Role::Sheet;
-            break;
-        case Role::Sheet:
-            if (name == "title_block" && !blockSeen_) role = Role::TitleBlock, blockSeen_ = true;
-            break;
-        case Role::TitleBlock:
-            if (name == "comment") role = Role::Comment;
-            break;
-        case Role::Components:
-            if (name == "comp") role = Role::Comp;
-            break;
-        case Role::Comp:
-            if (name == "fields" && !fieldsSeen_) role = Role::Fields, fieldsSeen_ = true;
-            if (name == "property") role = Role::Property;
-            if (name == "variants") role = Role::Variants;
-            break;
-        case Role::Fields:
-            if (name == "field") role = Role::Field;
-            break;
-        case Role::Nets:
-            if (name == "net") role = Role::Net;
-            break;
-        case Role::Net:
-            if (name == "node") role = Role::Node;
-            break;
-        default: break;
-    }
-    if (role == Role::Skip) {
-        if (TextSlot* s = textSlot(parent, name); s != nullptr && !s->seen) {
-            s->seen = true;
-            e.slot = s;
-            role = Role::Text;
-        }
-    }
-    e.role = role;
-    switch (role) {
-        case Role::Sheet: {
-            blockSeen_ = false;
-            for (TextSlot& s : title_) s = TextSlot{};
-            for (Text& t : comments_) t = Text{};
-            commentControl_ = kNone;
-            // The root sheet is number 1 (named "/"); without one, the first sheet.
-            const bool root = netlist_.view(attribute("number")) == "1" || netlist_.view(attribute("name")) == "/";
-            chosen_ = !haveSheet_ || root;
-            if (chosen_) {
-                haveSheet_ = true;
-                rootFound_ = root;
-            }
-            break;
-        }
-        case Role::Comment: {
-            const std::string_view digits = netlist_.view(attribute("number"));
-            if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '4') {
-                size_t control = kNone;
-                comments_[digits[0] - '1'] = take("value", control);
-                order(commentControl_, control);
-            }
-            break;
-        }
-        case Role::Comp: {
-            comp_ = KicadComponent{};
-            comp_.firstField = static_cast<uint32_t>(netlist_.fields.size());
-            comp_.firstProperty = static_cast<uint32_t>(netlist_.properties.size());
-            value_ = footprint_ = TextSlot{};
-            fieldsSeen_ = false;
-            compControl_ = fieldControl_ = propertyControl_ = variantControl_ = kNone;
-            comp_.firstVariantValue = static_cast<uint32_t>(netlist_.variantValues.size());
-            ref_ = take("ref", compControl_);
-            comp_.at = static_cast<uint32_t>(ref_.length() > 0 ? find("ref")->start : nameAt);
-            break;
-        }
-        case Role::Field: {
-            fieldText_ = TextSlot{};
-            e.slot = &fieldText_;
-            size_t control = kNone;
-            fieldName_ = take("name", control);
-            order(fieldControl_, control);
-            break;
-        }
-        case Role::Property: {
-            size_t control = kNone;
-            const Text name = take("name", control);
-            const Text value = take("value", control);
-            order(propertyControl_, control);
-            netlist_.properties.push_back({name, value});
-            break;
-        }
-        case Role::DesignVariant:
-            if (find("name") != nullptr) netlist_.variantNames.push_back(attribute("name"));
-            break;
-        case Role::Variant:
-            variantName_ = take("name", variantControl_);
-            break;
-        case Role::VariantProperty: {
-            const Text name = take("name", variantControl_);
-            const Text value = take("value", variantControl_);
-            netlist_.variantValues.push_back({variantName_, name, value, false});
-            break;
-        }
-        case Role::VariantField:
-            variantFieldText_ = TextSlot{};
-            e.slot = &variantFieldText_;
-            variantFieldName_ = take("name", variantControl_);
-            break;
-        case Role::Net: {
-            net_ = KicadNet{};
-            net_.firstNode = static_cast<uint32_t>(netlist_.nodes.size());
-            netNameControl_ = nodeControl_ = kNone;
-            const Attribute* code = find("code");
-            net_.hasCode = code != nullptr;
-            if (code != nullptr) net_.code = value(code->start, code->end, true);
-            net_.codeAt = static_cast<uint32_t>(code != nullptr ? code->start : nameAt);
-            net_.name = take("name", netNameControl_);
-            net_.netClass = take("class", netNameControl_);
-            break;
-        }
-        case Role::Node: {
-            KicadNode node;
-            size_t control = kNone;
-            node.ref = take("ref", control);
-            node.pin = take("pin", control);
-            node.pinfunction = take("pinfunction", control);
-            node.type = KicadPinType(netlist_.view(attribute("pintype")));
-            order(nodeControl_, control);
-            netlist_.nodes.push_back(node);
-            break;
-        }
-        default: break;
-    }
-}
-
-// An element closes: what its content gave the record.
-void XmlReader::end(const OpenElement& e) {
-    switch (e.role) {
-        case Role::Sheet:
-            if (chosen_) {
-                for (int i = 0; i < 5; ++i) chosenTitle_[i] = title_[i];
-                for (int i = 0; i < 4; ++i) chosenComment_[i] = comments_[i];
-                chosenCommentControl_ = commentControl_;
-            }
-            break;
-        case Role::Design: {
-            for (const TextSlot& t : chosenTitle_) offer(titleControl_, t.text, t.at);
-            order(titleControl_, chosenCommentControl_);
-            Text* const fields[] = {&netlist_.title, &netlist_.date, &netlist_.rev, &netlist_.company, &netlist_.source};
-            for (int i = 0; i < 5; ++i) *fields[i] = chosenTitle_[i].text;
-            for (int i = 0; i < 4; ++i) netlist_.comments[i] = chosenComment_[i];
-            break;
-        }
-        case Role::Field:
-            netlist_.fields.push_back({fieldName_, fieldText_.text});
-            offer(fieldControl_, fieldText_.text, fieldText_.at);
-            break;
-        case Role::VariantField:
-            netlist_.variantValues.push_back({variantName_, variantFieldName_, variantFieldText_.text, true});
-            offer(variantControl_, variantFieldText_.text, variantFieldText_.at);
-            break;
-        case Role::Comp:
-            comp_.ref = ref_;
-            comp_.value = value_.text;
-            comp_.footprint = footprint_.text;
-            comp_.fieldCount = static_cast<uint32_t>(netlist_.fields.size()) - comp_.firstField;
-            comp_.propertyCount = static_cast<uint32_t>(netlist_.properties.size()) - comp_.firstProperty;
-            comp_.variantValueCount =
-                static_cast<uint32_t>(netlist_.variantValues.size()) - comp_.firstVariantValue;
-            offer(compControl_, value_.text, value_.at);
-            offer(compControl_, footprint_.text, footprint_.at);
-            order(compControl_, fieldControl_);
-            order(compControl_, propertyControl_);
-            order(compControl_, variantControl_);
-            order(componentControl_, compControl_);
-            netlist_.addComponent(comp_);
-            break;
-        case Role::Net:
-            net_.nodeCount = static_cast<uint32_t>(netlist_.nodes.size()) - net_.firstNode;
-            order(netNameControl_, nodeControl_);
-            order(netControl_, netNameControl_);
-            netlist_.nets.push_back(net_);
-            break;
-        default: break;
-    }
-}
-
-std::optional<SourceFault> XmlReader::read() {
-    pos_ = ByteOrderMarkLength(s_);
-    while (pos_ < s_.size()) {
-        if (!(s_[pos_] == '<' ? markup() : characters())) return fault_;
-    }
-    if (!open_.empty()) {
-        expectedAtEnd(toClose(open_.back()));
-        return fault_;
-    }
-    if (!rootSeen_) {
-        expectedAtEnd("an element such as <export>");
-        return fault_;
-    }
-    if (notANetlist_) return notANetlist_;
-    netlist_.designSource = designSource_.text;
-    order(netlist_.firstControlAt, titleControl_);
-    order(netlist_.firstControlAt, componentControl_);
-    order(netlist_.firstControlAt, netControl_);
-    return std::nullopt;
+    return start;
 }
 
 }  // namespace
 
 std::optional<SourceFault> ReadKicadXml(std::string_view text, KicadNetlist& netlist) {
-    XmlReader reader(text, netlist);
+    Reader reader(text, netlist);
     return reader.read();
 }
 

@@ -9,12 +9,6 @@
 namespace zorvik {
 namespace {
 
-Text Store(Design& design, std::string_view text) {
-    const Text t{static_cast<uint32_t>(design.unescaped.size()), static_cast<uint32_t>(text.size()) | Text::kInSideStore};
-    design.unescaped.append(text);
-    return t;
-}
-
 // KiCad's own field of a symbol's value, which a KiCad netlist keeps as the
 // component's value (its device), not among its fields.
 constexpr std::string_view kValueField = "Value";
@@ -133,7 +127,7 @@ void TakePartNumbers(const std::vector<std::string>& fields, Design& design) {
         }
         if (chosen == nullptr) continue;
         if (!haveName) {
-            name = Store(design, kPartNumber);
+            name = design.keep(kPartNumber);
             haveName = true;
         }
         // The component's properties move to the end of the list, an empty
