@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "zorvik/design.h"
-#include "zorvik/design_reader.h"
+#include "zorvik/design/design.h"
+#include "zorvik/session/design_reader.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/library_switches.h"
+#include "run/library/library_switches.h"
 
 struct GivenOption {
     const OptionRow* row;
@@ -34,7 +34,7 @@ struct ParsedWords {
 std::vector<OptionRow> NetlistSwitches();
 
 // The library's switches among `parsed`'s options, read as the library
-// reads them (run/library_switches.h).
+// reads them (run/library/library_switches.h).
 bool ReadLibrarySwitches(const ParsedWords& parsed, LibrarySwitches& switches, std::string& error);
 
 // The value of --article-source, "part-number" when it is not given; false,

@@ -6,11 +6,11 @@
 #include "cli/arguments.h"
 #include "cli/diff_command.h"
 #include "generate/generate_netlist.h"
-#include "run/command_line.h"
-#include "run/escaped_text.h"
-#include "run/run_status.h"
-#include "run/system_files.h"
-#include "run/version.h"
+#include "run/library/command_line.h"
+#include "run/text/escaped_text.h"
+#include "run/formatter/run_status.h"
+#include "run/system/system_files.h"
+#include "run/formatter/version.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "run/library_switches.h"
-#include "run/run_options.h"
+#include "run/library/library_switches.h"
+#include "run/formatter/run_options.h"
 
 struct CliRequest {
     std::string design;

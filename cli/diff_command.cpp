@@ -17,11 +17,11 @@
 #include "compare/diff_report.h"
 #include "compare/netlist_diff.h"
 #include "compare/netlist_reader.h"
-#include "run/escaped_text.h"
-#include "run/optional_exports.h"
-#include "run/text_start.h"
-#include "run/system_files.h"
-#include "run/version.h"
+#include "run/text/escaped_text.h"
+#include "run/library/optional_exports.h"
+#include "run/text/text_start.h"
+#include "run/system/system_files.h"
+#include "run/formatter/version.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool LooksLikeNetlist(std::string_view bytes) {
 constexpr const char* kStandardInput = "(standard input)";
 
 // What diff prints of a text from outside: its control characters shown as
-// escapes (run/escaped_text.h), so that a netlist's texts cannot drive the
+// escapes (run/text/escaped_text.h), so that a netlist's texts cannot drive the
 // terminal.
 std::string Shown(std::string_view text) { return EscapedText(text); }
 

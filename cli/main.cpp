@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/cli_app.h"
-#include "run/system_files.h"
+#include "run/system/system_files.h"
 
 int main(int argc, char** argv) {
     // Nothing can be written safely when a closed standard stream could not

@@ -7,7 +7,7 @@ target_link_options(tarvexnet-cli PRIVATE -static)
 set_target_properties(zorvik PROPERTIES PREFIX "" OUTPUT_NAME zorvik RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 set_target_properties(tarvexnet-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 # Windows has no process-wide symbol lookup: the optional exports are found
-# in the DLL by name, and the DLL exports what run/zorvik.h marks and nothing
+# in the DLL by name, and the DLL exports what run/library/zorvik.h marks and nothing
 # more.
 target_sources(tarvexnet-cli PRIVATE cli/windows/tarvexnet-cli.rc)
 set_source_files_properties(cli/windows/tarvexnet-cli.rc PROPERTIES

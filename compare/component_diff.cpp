@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "run/hash_table.h"
-#include "run/large_pages.h"
+#include "run/memory/hash_table.h"
+#include "run/memory/large_pages.h"
 
 namespace compare {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "run/escaped_text.h"
-#include "run/netlist_words.h"
-#include "run/utf8.h"
+#include "run/text/escaped_text.h"
+#include "run/format/netlist_words.h"
+#include "run/text/utf8.h"
 
 namespace compare {
 namespace {

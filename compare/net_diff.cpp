@@ -15,7 +15,7 @@
 #include <unordered_set>
 
 #include "compare/pin_numbers.h"
-#include "run/hash_table.h"
+#include "run/memory/hash_table.h"
 
 namespace compare {
 namespace {

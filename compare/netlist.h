@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/large_pages.h"
-#include "run/netlist_words.h"
+#include "run/memory/large_pages.h"
+#include "run/format/netlist_words.h"
 
 namespace compare {
 
@@ -48,7 +48,7 @@ struct Header {
 
 // A component record, .cmp (art='ART',dev='DEV',typ='TYP') 'REF' in the
 // file: its texts follow one another, each after the words that stand
-// between them (run/netlist_words.h).
+// between them (run/format/netlist_words.h).
 struct Component {
     uint32_t at = 0;  // the first text's first byte: the article's, or the device's
     uint32_t articleSize = 0;

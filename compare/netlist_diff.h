@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compare/netlist.h"
-#include "run/netlist_words.h"
+#include "run/format/netlist_words.h"
 
 namespace compare {
 
@@ -106,7 +106,7 @@ struct CompareOptions {
 
 NetlistDifference CompareNetlists(const Netlist& before, const Netlist& after, const CompareOptions& options);
 
-// "R2" before "R10": the format's natural order (run/netlist_words.h).
+// "R2" before "R10": the format's natural order (run/format/netlist_words.h).
 using ::NaturalLess;
 
 }  // namespace compare

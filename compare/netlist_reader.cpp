@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "run/escaped_text.h"
-#include "run/netlist_words.h"
-#include "run/source_fault.h"
-#include "run/text_start.h"
+#include "run/text/escaped_text.h"
+#include "run/format/netlist_words.h"
+#include "run/text/source_fault.h"
+#include "run/text/text_start.h"
 
 namespace compare {
 
@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The format's words (run/netlist_words.h) under the reader's names.
+// The format's words (run/format/netlist_words.h) under the reader's names.
 constexpr std::string_view kIdentification = IdentificationLine;
 constexpr std::string_view kComponentBanner = ComponentListBanner;
 constexpr std::string_view kBlockBanner = BlockDefinitionsBanner;

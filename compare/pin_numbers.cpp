@@ -2,7 +2,7 @@
 // the old netlist's pins and then the new one's: a pin seen before keeps its
 // number, a new one takes the next.
 //
-// The program's hash table (run/hash_table.h) stands everywhere else; this
+// The program's hash table (run/memory/hash_table.h) stands everywhere else; this
 // one stays because it asks for the slot, the pin in it and that pin's
 // texts in turn a few pins ahead, which the library's table cannot: with
 // Abseil's flat map here a whole diff at 160 000 components took 1.20 times
@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "run/hash_table.h"
-#include "run/large_pages.h"
+#include "run/memory/hash_table.h"
+#include "run/memory/large_pages.h"
 
 namespace compare {
 namespace {

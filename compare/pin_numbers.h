@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/large_pages.h"
+#include "run/memory/large_pages.h"
 #include "compare/netlist.h"
 
 namespace compare {

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/optional_exports.h"
-#include "run/run_options.h"
-#include "run/run_status.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/library/optional_exports.h"
+#include "run/formatter/run_options.h"
+#include "run/formatter/run_status.h"
+#include "run/library/zorvik.h"
 #include "sections/sections.h"
 
 

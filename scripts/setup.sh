@@ -18,7 +18,7 @@ packages=(
   # Net class patterns from KiCad projects are matched in linear time.
   libre2-dev
   # The one hash table of the library, the formatter and diff: Abseil's flat
-  # tables (run/hash_table.h).
+  # tables (run/memory/hash_table.h).
   libabsl-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
   # The install test reads the manual pages, the desktop entry, the MIME

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/run_options.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/formatter/run_options.h"
+#include "run/library/zorvik.h"
 #include "sections/sections.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "run/hash_table.h"
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/run_options.h"
-#include "run/zorvik.h"
+#include "run/memory/hash_table.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/formatter/run_options.h"
+#include "run/library/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/library/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 

@@ -1,9 +1,9 @@
 // The identification line and the component list: one .cmp record per
 // component, with its article, device name, type and reference.
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/run_options.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/formatter/run_options.h"
+#include "run/library/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"

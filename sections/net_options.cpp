@@ -1,10 +1,10 @@
 // The net option string: a net's layout rules as " (option='key:value ...')",
 // wrapped when the running width passes 80, closed with a continuation mark so
 // the pin list starts on the next line.
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/run_options.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/formatter/run_options.h"
+#include "run/library/zorvik.h"
 #include "sections/property_lookup.h"
 #include "sections/sections.h"
 

@@ -1,8 +1,8 @@
 // The net record's own pieces: the net name and the pin list, five pin
 // entries to a line.
-#include "run/netlist_output.h"
-#include "run/netlist_words.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/format/netlist_words.h"
+#include "run/library/zorvik.h"
 #include "sections/sections.h"
 #include "sections/too_long_warning.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/zorvik.h"
+#include "run/library/zorvik.h"
 
 // A property name with its all-lower-case form, made once (at compile time
 // for the sections' tables) rather than at every lookup.

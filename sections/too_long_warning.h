@@ -5,8 +5,8 @@
 #include <concepts>
 #include <cstdint>
 
-#include "run/netlist_output.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/library/zorvik.h"
 
 // Writes the warning line: `sOpening` ("Name is too long '"), the text as
 // the library holds it (written by `writeFull`), "', truncated to ",

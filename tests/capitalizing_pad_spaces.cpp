@@ -6,7 +6,7 @@
 // their literal versions alike.
 #include <cstdint>
 
-#include "run/zorvik.h"
+#include "run/library/zorvik.h"
 
 extern "C" int32_t PadSpaces(char* buffer, int32_t width) {
     if (buffer == nullptr) return 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compare/netlist.h"
-#include "run/zorvik.h"
+#include "run/library/zorvik.h"
 
 struct ViewedPin {
     std::string reference;

@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "cli/cli_app.h"
-#include "run/command_line.h"
-#include "run/run_options.h"
-#include "run/version.h"
+#include "run/library/command_line.h"
+#include "run/formatter/run_options.h"
+#include "run/formatter/version.h"
 #include "test_files.h"
 #include "ui/about_box.h"
 #include "ui/dialog_arguments.h"

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "literal_sections.h"
-#include "run/command_line.h"
+#include "run/library/command_line.h"
 #include "generate/generate_netlist.h"
-#include "run/netlist_output.h"
-#include "run/run_options.h"
-#include "run/run_status.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/formatter/run_options.h"
+#include "run/formatter/run_status.h"
+#include "run/library/zorvik.h"
 #include "sections/sections.h"
 #include <algorithm>
 #include "test_files.h"

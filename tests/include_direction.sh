@@ -17,11 +17,11 @@ declare -A may=(
   [ui/windows/]="ui/ cli/exit_status.h generate/ run/"
   [generate/]="sections/ run/"
   [sections/]="run/"
-  [compare/]="run/netlist_words.h run/hash_table.h run/large_pages.h run/escaped_text.h run/utf8.h
-              run/source_fault.h run/text_start.h"
+  [compare/]="run/format/netlist_words.h run/memory/hash_table.h run/memory/large_pages.h run/text/escaped_text.h run/text/utf8.h
+              run/text/source_fault.h run/text/text_start.h"
   [run/]=""
-  [zorvik/]="run/zorvik.h run/text_copy.h run/large_pages.h run/escaped_text.h run/utf8.h run/source_fault.h
-             run/system_files.h run/hash_table.h run/netlist_words.h run/log_lines.h run/text_start.h run/library_switches.h"
+  [zorvik/]="run/library/zorvik.h run/text/text_copy.h run/memory/large_pages.h run/text/escaped_text.h run/text/utf8.h run/text/source_fault.h
+             run/system/system_files.h run/memory/hash_table.h run/format/netlist_words.h run/format/log_lines.h run/text/text_start.h run/library/library_switches.h"
 )
 # The Windows dialog is built without Qt: what it includes of ui/ is the
 # part of the dialog that knows no toolkit.

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "run/source_fault.h"
-#include "zorvik/design.h"
-#include "zorvik/json_design.h"
+#include "run/text/source_fault.h"
+#include "zorvik/design/design.h"
+#include "zorvik/json/json_design.h"
 
 inline std::string DesignRecords(const zorvik::Design& d) {
     std::string out;

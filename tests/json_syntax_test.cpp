@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "zorvik/json_syntax.h"
+#include "zorvik/json/json_syntax.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "literal_sections.h"
-#include "run/netlist_output.h"
-#include "run/run_options.h"
-#include "run/run_status.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/formatter/run_options.h"
+#include "run/formatter/run_status.h"
+#include "run/library/zorvik.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "literal_sections.h"
-#include "run/netlist_output.h"
-#include "run/run_status.h"
-#include "run/zorvik.h"
+#include "run/formatter/netlist_output.h"
+#include "run/formatter/run_status.h"
+#include "run/library/zorvik.h"
 #include "sections/property_lookup.h"
 
 void LiteralWriteClassClearances(const char* sClassIn, const char* sClassClrIn) {

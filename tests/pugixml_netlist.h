@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zorvik/kicad_netlist.h"
-#include "zorvik/xml_references.h"
+#include "zorvik/kicad/kicad_netlist.h"
+#include "zorvik/kicad/xml_references.h"
 
 namespace oracle {
 

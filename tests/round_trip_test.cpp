@@ -11,7 +11,7 @@
 #include "cli/cli_app.h"
 #include "compare/netlist_reader.h"
 #include "design_view.h"
-#include "run/command_line.h"
+#include "run/library/command_line.h"
 #include "test_files.h"
 #include "tool_run.h"
 

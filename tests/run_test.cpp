@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/run_status.h"
+#include "run/formatter/run_status.h"
 
 namespace {
 

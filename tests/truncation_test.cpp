@@ -7,7 +7,7 @@
 #include <string>
 
 #include "test_files.h"
-#include "zorvik/design_reader.h"
+#include "zorvik/session/design_reader.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 
 #include "pugixml_netlist.h"
 #include "test_files.h"
-#include "zorvik/kicad_netlist.h"
+#include "zorvik/kicad/kicad_netlist.h"
 
 namespace {
 

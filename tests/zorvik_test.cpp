@@ -9,13 +9,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "run/command_line.h"
-#include "run/text_copy.h"
-#include "run/zorvik.h"
+#include "run/library/command_line.h"
+#include "run/text/text_copy.h"
+#include "run/library/zorvik.h"
 #include "test_files.h"
-#include "zorvik/command_line.h"
-#include "zorvik/design_reader.h"
-#include "zorvik/net_order.h"
+#include "zorvik/session/command_line.h"
+#include "zorvik/session/design_reader.h"
+#include "zorvik/session/net_order.h"
 
 namespace {
 

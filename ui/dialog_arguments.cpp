@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "run/library_switches.h"
+#include "run/library/library_switches.h"
 
 namespace {
 

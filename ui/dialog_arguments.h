@@ -13,7 +13,7 @@ struct DialogArguments {
 };
 
 // Reads the arguments as the library reads its command line
-// (run/library_switches.h): a switch with a value takes the word after it,
+// (run/library/library_switches.h): a switch with a value takes the word after it,
 // other words starting with a dash are the run's to refuse, the first other
 // word is the design ("-", standard input, has no folder). Names are UTF-8 on Windows, the system's bytes
 // elsewhere.

@@ -1,8 +1,8 @@
 #include "ui/dialog_run.h"
 
 #include "cli/exit_status.h"
-#include "run/optional_exports.h"
-#include "run/run_status.h"
+#include "run/library/optional_exports.h"
+#include "run/formatter/run_status.h"
 #include "ui/run_failure.h"
 #include "ui/standard_error_keeper.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "generate/generate_netlist.h"
-#include "run/run_options.h"
+#include "run/formatter/run_options.h"
 
 struct DialogRunSteps {
     // The run itself (GenerateNetlist).

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/version.h"
+#include "run/formatter/version.h"
 
 inline constexpr const char* Form1Title = "Netlist Generation for Tarvex Format";
 inline constexpr const char* FileNameToolTip = "Click to get filename";

@@ -15,7 +15,7 @@
 #include <QStyleFactory>
 #include <iterator>
 
-#include "run/run_options.h"
+#include "run/formatter/run_options.h"
 #include "ui/about_box.h"
 #include "ui/dialog_font.h"
 #include "ui/dialog_run.h"

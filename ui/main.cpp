@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "run/command_line.h"
-#include "run/system_files.h"
+#include "run/library/command_line.h"
+#include "run/system/system_files.h"
 #include "ui/dialog_arguments.h"
 #include "ui/form1.h"
 

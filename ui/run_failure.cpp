@@ -1,6 +1,6 @@
 #include "ui/run_failure.h"
 
-#include "run/optional_exports.h"
+#include "run/library/optional_exports.h"
 
 // Our netlister library hands out the reason of its last failure; another
 // library standing in for it may not, so it is looked up at run time.

@@ -25,10 +25,10 @@
 #include "compare/netlist_reader.h"
 #include "tests/fuzz/reads_back.h"
 
-#include "run/command_line.h"
+#include "run/library/command_line.h"
 #include "generate/generate_netlist.h"
-#include "run/run_options.h"
-#include "run/system_files.h"
+#include "run/formatter/run_options.h"
+#include "run/system/system_files.h"
 #include "tests/design_view.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "compare/diff_report.h"
 #include "compare/netlist_diff.h"
 #include "compare/netlist_reader.h"
-#include "run/utf8.h"
+#include "run/text/utf8.h"
 
 namespace {
 

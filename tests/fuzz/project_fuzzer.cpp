@@ -17,8 +17,8 @@
 #include "compare/netlist_reader.h"
 #include "tests/fuzz/reads_back.h"
 #include "generate/generate_netlist.h"
-#include "run/command_line.h"
-#include "run/run_options.h"
+#include "run/library/command_line.h"
+#include "run/formatter/run_options.h"
 
 namespace {
 

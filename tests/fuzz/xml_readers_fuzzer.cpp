@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/pugixml_netlist.h"
-#include "zorvik/kicad_netlist.h"
-#include "zorvik/source_position.h"
+#include "zorvik/kicad/kicad_netlist.h"
+#include "zorvik/design/source_position.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
+#include "run/library/command_line.h"
 #include "ui/dialog_arguments.h"
 #include "ui/windows/form1_window.h"
 #include "ui/windows/host_window.h"

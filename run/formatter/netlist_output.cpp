@@ -1,0 +1,3 @@
+#include "run/formatter/netlist_output.h"
+
+int32_t nCurrentNetIndex = 0;

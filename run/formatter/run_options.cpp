@@ -1,0 +1,3 @@
+#include "run/formatter/run_options.h"
+
+RunOptionSet RunOptions;

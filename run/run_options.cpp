@@ -1,3 +1,0 @@
-#include "run/run_options.h"
-
-RunOptionSet RunOptions;
