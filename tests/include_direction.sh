@@ -10,18 +10,29 @@ cd "${1:-.}"
 # What each folder may include besides its own files: a folder (ending in
 # '/') or a header. A file belongs to the longest folder of the table its
 # path starts with, so ui/windows/ is a folder of its own and ui/ may not
-# include it; run/windows/ and zorvik/windows/ are run/'s and zorvik/'s.
+# include it; a windows/ folder below any other row (run/system/windows/,
+# zorvik/output/windows/, ...) is part of that row's folder.
+# What of run/ every folder of the library may use:
+library_run="run/library/zorvik.h run/format/ run/memory/ run/system/ run/text/"
 declare -A may=(
   [cli/]="compare/ generate/ run/"
   [ui/]="cli/exit_status.h generate/ run/"
   [ui/windows/]="ui/ cli/exit_status.h generate/ run/"
   [generate/]="sections/ run/"
   [sections/]="run/"
-  [compare/]="run/format/netlist_words.h run/memory/hash_table.h run/memory/large_pages.h run/text/escaped_text.h run/text/utf8.h
-              run/text/source_fault.h run/text/text_start.h"
-  [run/]=""
-  [zorvik/]="run/library/zorvik.h run/text/text_copy.h run/memory/large_pages.h run/text/escaped_text.h run/text/utf8.h run/text/source_fault.h
-             run/system/system_files.h run/memory/hash_table.h run/format/netlist_words.h run/format/log_lines.h run/text/text_start.h run/library/library_switches.h"
+  [compare/]="run/format/ run/memory/ run/text/"
+  [run/library/]=""
+  [run/system/]=""
+  [run/memory/]="run/system/"
+  [run/text/]=""
+  [run/format/]=""
+  [run/formatter/]="run/format/ run/library/zorvik.h run/text/"
+  [zorvik/design/]="$library_run"
+  [zorvik/json/]="zorvik/design/ $library_run"
+  [zorvik/output/]="zorvik/design/ $library_run"
+  [zorvik/kicad/]="zorvik/design/ zorvik/json/ zorvik/output/ $library_run"
+  [zorvik/session/]="zorvik/design/ zorvik/json/ zorvik/kicad/ zorvik/output/ run/library/library_switches.h
+                    $library_run"
 )
 # The Windows dialog is built without Qt: what it includes of ui/ is the
 # part of the dialog that knows no toolkit.
@@ -72,6 +83,19 @@ while IFS=: read -r file _ line; do
   fi
 done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "${!may[@]}" \
            --include='*.h' --include='*.cpp' --include='*.in' --include='*.rc' | sort -u)
+
+# Every folder of the product that holds a source is a row of the table, or
+# a windows/ folder below one: a new folder, or a file left beside the
+# folders, gets a row (or a place) before its includes go unchecked.
+declare -A tops=()
+for folder in "${!may[@]}"; do tops[${folder%%/*}]=1; done
+while read -r dir; do
+  [ -n "${may[$dir/]+set}" ] && continue
+  [[ $dir == */windows && -n "$(folder_of "$dir/")" ]] && continue
+  echo "$dir/ holds sources but has no row in the table of tests/include_direction.sh"
+  status=1
+done < <(find "${!tops[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' -o -name '*.rc' \) \
+           -printf '%h\n' | sort -u)
 
 # tsort names the folders of a loop on its standard error and fails.
 if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then

@@ -20,7 +20,7 @@ void ForgetTemporary();
 
 // Creates a private folder (mode 0700) from `pattern`, a mkdtemp pattern
 // it fills in, for a program to write the file `file` of into, and watches
-// both as above until ForgetFolder: the same signals first end the program
+// both as above until RemoveWatchedFolder: the same signals first end the program
 // WatchProgram names, if one runs, then remove the file and the folder.
 // False, with errno set, when the folder cannot be made.
 bool CreateWatchedFolder(std::string& pattern, const std::string& file);
