@@ -42,8 +42,11 @@ test: build
 test-debian13: setup
 	bash tests/debian/run.sh trixie $(BUILD)/debian13-root
 
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# with clang as the fuzzers are: GCC 14 (Debian 13) refuses Abseil's headers
+# under -fsanitize=undefined.
 sanitize: setup
-	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_SANITIZE=ON
 	cmake --build $(SAN_BUILD)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure
