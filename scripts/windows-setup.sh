@@ -5,7 +5,8 @@
 # (scripts/debian-source.sh). Nothing is fetched from anywhere but Debian.
 #
 # The sources are Debian 12's versions whatever release the machine runs, so
-# the Windows zip is the same built on Debian 12 or 13.
+# the Windows program is built from the same sources on Debian 12 or 13 (its
+# compiler is the release's own).
 #
 #   scripts/windows-setup.sh DEPS_DIR
 #   scripts/windows-setup.sh --list   print the package names and install nothing
