@@ -42,8 +42,17 @@ test: build
 test-debian13: setup
 	bash tests/debian/run.sh trixie $(BUILD)/debian13-root
 
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# with clang as the fuzzers are: GCC 14 (Debian 13) refuses Abseil's headers
+# under -fsanitize=undefined.
+# A folder set up with another compiler starts again: CMake, told of a new
+# compiler, would drop the other settings given here with the old cache.
 sanitize: setup
-	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARVEX_SANITIZE=ON
+	@if [ -f $(SAN_BUILD)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(SAN_BUILD)/CMakeCache.txt; then \
+	  echo "sanitize: $(SAN_BUILD) was set up with another compiler; setting it up again with clang"; \
+	  rm -rf $(SAN_BUILD)/CMakeCache.txt $(SAN_BUILD)/CMakeFiles; \
+	fi
+	cmake -S . -B $(SAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_SANITIZE=ON
 	cmake --build $(SAN_BUILD)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure

@@ -6,6 +6,14 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine 10 (Debian 13) says on the standard error of the first program that
+# it starts when there is no XDG_RUNTIME_DIR, as in a root or a CI job
+# without a login session: a folder of the build's own stands in for it.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="$build/wine-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run_ctest: making the wine prefix $WINEPREFIX"
