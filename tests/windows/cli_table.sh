@@ -102,12 +102,14 @@ row() {
 
 # wonly NAME STATUS MESSAGE WORDS...: a row for Windows alone, where Linux
 # can do what Windows cannot: the exit status, standard error (the one line
-# MESSAGE), nothing on standard output, and the folder as it was set up.
+# MESSAGE), nothing on standard output, and the folder as it was set up
+# (wsetup=LINE, run in the row's folder first).
 wonly() {
   local name=$1 status=$2 message=$3
   shift 3
   local W="$scratch/$name.windows"
   prepare "$W"
+  [ -n "${wsetup:-}" ] && (cd "$W" && eval "$wsetup")
   listing "$W" >"$scratch/before.files"
   (cd "$W" && "${win[@]}" "$@" </dev/null >"$scratch/w.out" 2>"$scratch/w.err"; echo $? >"$scratch/w.rc")
   listing "$W" >"$scratch/w.files"
@@ -154,7 +156,10 @@ as='nowhere\out.net=nowhere/out.net' row output-folder-missing "" design.json -o
 row output-is-a-folder "" design.json -o sub
 row design-is-a-folder "" sub -o old.net
 row not-a-design "" old.net -o out.net
-row read-only-output "chmod a-w old.net" design.json -o old.net
+# A read-only netlist is refused as Windows refuses it (a Linux user who may
+# not write the file is refused with the same words; as root, it is replaced).
+wsetup="chmod a-w old.net" wonly read-only-output 2 "old.net: cannot write the netlist file: Permission denied" \
+  design.json -o old.net
 row unknown-option "" design.json --nope -o out.net
 row no-design "" -o out.net
 

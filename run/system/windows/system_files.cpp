@@ -284,11 +284,19 @@ int open(const char* path, int flags, int) {
     }
     if (handle == INVALID_HANDLE_VALUE) return Fail(GetLastError());
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && access != GENERIC_READ) {
-        CloseHandle(handle);
-        errno = EISDIR;
-        return -1;
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) && access != GENERIC_READ) {
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            CloseHandle(handle);
+            errno = EISDIR;
+            return -1;
+        }
+        // A read-only file is not written, as Windows itself refuses it;
+        // some emulators let a privileged user open it for writing anyway.
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            CloseHandle(handle);
+            errno = EACCES;
+            return -1;
+        }
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                    (flags & (O_WRONLY | O_RDWR | O_APPEND)) | _O_BINARY);
