@@ -63,8 +63,12 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/home"
-# Under the sanitizers: what libraries below Qt's X11 platform leak is not ours.
+# Under the sanitizers: what Qt's X11 platform and the libraries below it
+# leak is not ours. The libraries are built without frame pointers, so an
+# allocation's whole stack is found by the slow unwinder only, which the
+# suppressions need to see the platform's frames.
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 chmod 700 "$work/home"
 
 HOME="$work/home" icewm >"$work/icewm.log" 2>&1 &
